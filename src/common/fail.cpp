@@ -1,0 +1,41 @@
+#include "common/fail.h"
+
+#include <cfenv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "common/console.h"
+
+void fail(const std::string& message) {
+  console_end();
+  std::fflush(stdout);
+  std::fprintf(stderr, "Error: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+void fail_at(const std::string& file, int line, const std::string& message) {
+  fail(file + ", line " + std::to_string(line) + ": " + message);
+}
+
+namespace {
+
+// The trap comes from the faulting instruction itself, so the handler only writes and leaves.
+void on_arithmetic_fault(int) {
+  std::fflush(stdout);
+  static const char text[] =
+      "Error: arithmetic fault (division by zero, invalid operation or overflow)\n";
+  ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
+  (void)ignored;
+  _exit(1);
+}
+
+}  // namespace
+
+void trap_arithmetic_faults() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  std::signal(SIGFPE, on_arithmetic_fault);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/text_file.h"
+
+// One variable of a free-form read: an integer or a single-precision real.
+struct ReadTarget {
+  ReadTarget(int& value) : integer(&value) {}
+  ReadTarget(float& value) : real(&value) {}
+  int* integer = nullptr;
+  float* real = nullptr;
+};
+
+enum class ReadStatus { ok, end_of_file, wrong_kind };
+
+// The outcome of a read: its status and, when it failed, the number of the target (from 1) that
+// was due and the offending text.
+struct ReadResult {
+  ReadStatus status = ReadStatus::ok;
+  int target = 0;
+  std::string text;
+};
+
+// Reads the targets free-form from the next unread lines: separators are blanks, TABs, commas and
+// line ends; empty lines are passed over; the rest of the line of the last value is discarded; a
+// read of no targets consumes one line. Two commas leave a target unchanged, a slash ends the read,
+// r*v stands for r copies of v. Integers are a sign and digits only; reals 1, 1., .5, 2.5E3,
+// 2.5D3 or 1.5-3. Targets read before a failure keep their new values.
+ReadResult read_free(InputFile& file, const std::vector<ReadTarget>& targets);
+
+// Reads the targets free-form from one text; targets beyond its end read as 0.
+ReadResult read_free_text(const std::string& text, const std::vector<ReadTarget>& targets);

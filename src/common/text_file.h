@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A text file written line by line. open() creates or empties the file; every line ends with
+// CR LF, the last one too. A failed open, write or close ends the run naming the file.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void open(const std::string& path);
+  void write_line(const std::string& line);
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
+// A text file read line by line; lines may end with CR LF or LF alone (the ending is not part
+// of the line). step_back() makes the next read_line() give the line last read again.
+class InputFile {
+ public:
+  // Opens the file; false when it cannot be opened.
+  bool open(const std::string& path);
+  // Opens the file or ends the run with a message naming it.
+  void open_or_fail(const std::string& path);
+  // Gives the next line; false at end of file.
+  bool read_line(std::string& line);
+  void step_back();
+  // The number (from 1) of the line last read; 0 before the first.
+  int line_number() const { return line_number_; }
+  const std::string& path() const { return path_; }
+  void close();
+
+ private:
+  std::string path_;
+  std::vector<char> contents_;
+  std::size_t position_ = 0;
+  std::size_t last_start_ = 0;
+  int line_number_ = 0;
+};
+
+// A fixed-width text field read from a line as "(a)" or "(A12,A80)" read it: columns first to
+// first + width - 1 of the line, filled up with blanks.
+std::string text_field(const std::string& line, int first, int width);
+
+// The text without its trailing blanks (a stored name becomes a path).
+std::string trim_trailing_blanks(const std::string& text);
+
+// The text filled up with blanks, or cut, to exactly width characters.
+std::string pad_to(const std::string& text, int width);

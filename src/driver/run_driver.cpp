@@ -1,0 +1,3 @@
+#include "driver/run_driver.h"
+
+int run_driver() { return 0; }
