@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "common/array.h"
+#include "common/text_file.h"
+
+// Reads the four series files into model_cal, model_val, obs_cal (global) and obs_val, in the
+// order raw calibration, raw validation, observed calibration, observed validation. Each value
+// stored is jittered by a proportional RAN1 draw with seed (1000 draws are discarded first), so
+// seed advances. The header line of each raw file is written, as exactly 280 characters, to the
+// corrected series file of its period: corrected_cal and corrected_val are the two files the run
+// driver has opened; they stay open. File names are texts padded with blanks (trailing blanks
+// are not part of the path). A file that ends while a year before its last is due is reported on
+// the console and the values not read stay 0. An unreadable record is echoed and ends the run
+// with "Stop - Program terminated." and exit status 1. window_half_width and threshold are not
+// read. A number of years above max_years, nvar above max_vars or a month length above max_days
+// ends the run naming the setting.
+void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, int nyears_obs_val,
+              const IntVector& days_in_month, int months_per_year, int nvar, int base_year_obs_cal,
+              int base_year_obs_val, int base_year_model_cal, int base_year_model_val,
+              const IntVector& calendar_switch, const IntMatrix& month_length_table,
+              int window_half_width, const std::string& obs_cal_file,
+              const std::string& obs_val_file, const std::string& model_cal_file,
+              const std::string& model_val_file, DataArray& obs_val, int data_kind,
+              const RealVector& threshold, int& seed, OutputFile& corrected_cal,
+              OutputFile& corrected_val);
+
+// The number of time steps of month `month` of year index `year_index` in the calendar walk of
+// data set `data_set` (1 to 4): 1 for monthly data (data_kind not 0); else
+// month_length_table(month, data_set) when calendar_switch(data_set) is not 0; else
+// days_in_month(month), with February from DAYCOUNT for base_year + year_index. A length above
+// max_days ends the run naming the setting.
+int series_month_length(int data_kind, int month, int year_index, int base_year, int data_set,
+                        const IntVector& days_in_month, const IntVector& calendar_switch,
+                        const IntMatrix& month_length_table);
