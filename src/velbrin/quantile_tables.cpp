@@ -1,12 +1,169 @@
 #include "velbrin/quantile_tables.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "common/temp.h"
+#include "toolkit/calendar.h"
+
 Array<float, 4> cdf_model_cal("cdf_model_cal");
 Array<float, 4> cdf_working("cdf_working");
 Array<float, 4> cdf_obs("cdf_obs");
 
-void CDFSMOOTH(const DataArray&, IntMatrix&, int, int, const IntVector&, int, int, int, int,
-               const IntVector&, const IntMatrix&, int) {}
+namespace {
 
-void CDFMS(const Array<float, 3>&, int, int, Array<float, 3>&, int, int, int, int) {}
+// The dates of one calendar day's moving window over all years, in sample order. The window is
+// the same for every variable, so it is shifted once per calendar day and reused.
+IntVector window_year("window_year", {max_window_values});
+IntVector window_month("window_month", {max_window_values});
+IntVector window_day("window_day", {max_window_values});
 
-void CDFY(const RealMatrix&, int, int, RealMatrix&, int, int) {}
+// Any sort that yields the non-increasing order fills the same sample as the exchange sort.
+void sort_descending(RealVector& sample, int n) {
+  if (n <= 1) return;
+  sample.check(1, n);
+  std::sort(&sample(1), &sample(1) + n, std::greater<float>());
+}
+
+// Number of calendar days of month m in the data set's calendar (February has 29 in the
+// standard calendar; the leap-year rule is applied per year while the window is collected).
+int calendar_days(int month, int data_set, const IntVector& calendar_switch,
+                  const IntMatrix& month_length_table, const IntVector& days_in_month) {
+  int length =
+      calendar_switch(data_set) != 0 ? month_length_table(month, data_set) : days_in_month(month);
+  if (length > max_days) {
+    fail("month " + std::to_string(month) + " of data set " + std::to_string(data_set) + " has " +
+         std::to_string(length) + " days, more than " + std::to_string(max_days));
+  }
+  return length;
+}
+
+// Collects the window dates of calendar day (m, d) into window_year/month/day; returns their
+// number. With store false only counts them.
+int collect_window(int month, int day, int window_half_width, const IntVector& days_in_month,
+                   int nyears, int base_year, int months_per_year, int data_set,
+                   const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                   bool store) {
+  int n = 0;
+  for (int y = 1; y <= nyears; ++y) {
+    if (month == 2 && calendar_switch(data_set) == 0) {
+      int february = 0;
+      DAYCOUNT(base_year, y, february);
+      if (february < day) continue;
+    }
+    for (int j = day - window_half_width; j <= day + window_half_width; ++j) {
+      int year_index = y;
+      int shifted_month = month;
+      int shifted_day = j;
+      int end_flag = 0;
+      if (j < 1) {
+        DAY_NEG(year_index, shifted_month, shifted_day, months_per_year, base_year, data_set,
+                calendar_switch, month_length_table, 0, days_in_month, max_months, end_flag);
+      } else {
+        DAY_POS(year_index, shifted_month, shifted_day, months_per_year, base_year, data_set,
+                calendar_switch, month_length_table, days_in_month, nyears, max_months, end_flag);
+      }
+      if (end_flag == 1) continue;
+      ++n;
+      if (n > max_window_values) {
+        fail("the moving-window sample of month " + std::to_string(month) + ", day " +
+             std::to_string(day) + " holds more than " + std::to_string(max_window_values) +
+             " values");
+      }
+      if (store) {
+        window_year(n) = year_index;
+        window_month(n) = shifted_month;
+        window_day(n) = shifted_day;
+      }
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_width, int nvar,
+               const IntVector& days_in_month, int nyears, int base_year, int months_per_year,
+               int data_set, const IntVector& calendar_switch, const IntMatrix& month_length_table,
+               int selector) {
+  if (nvar > max_vars) fail("more than " + std::to_string(max_vars) + " variables");
+  if (nyears > max_years) fail("more than " + std::to_string(max_years) + " years");
+  if (months_per_year > max_months) fail("more than " + std::to_string(max_months) + " months");
+  if (data_set < 1 || data_set > n_data_sets) fail("data set " + std::to_string(data_set));
+
+  Array<float, 4>* table = nullptr;
+  if (selector == 1) table = &cdf_model_cal;
+  if (selector == 2) table = &cdf_working;
+  if (selector == 3) table = &cdf_obs;
+
+  // Size the table from the longest sample of this fill; it only grows, so alternating periods
+  // of different lengths do not reallocate it.
+  int longest = 0;
+  for (int m = 1; m <= months_per_year; ++m) {
+    int length = calendar_days(m, data_set, calendar_switch, month_length_table, days_in_month);
+    for (int d = 1; d <= length; ++d) {
+      longest = std::max(longest, collect_window(m, d, window_half_width, days_in_month, nyears,
+                                                 base_year, months_per_year, data_set,
+                                                 calendar_switch, month_length_table, false));
+    }
+  }
+  if (table != nullptr) {
+    if (table->upper(1) < longest || table->upper(2) < nvar || table->upper(3) < months_per_year) {
+      table->resize({std::max(longest, table->upper(1)), std::max(nvar, table->upper(2)),
+                     std::max(months_per_year, table->upper(3)), max_days});
+    } else {
+      table->fill(0.0f);
+    }
+  }
+
+  for (int m = 1; m <= months_per_year; ++m) {
+    int length = calendar_days(m, data_set, calendar_switch, month_length_table, days_in_month);
+    for (int d = 1; d <= length; ++d) {
+      int n = collect_window(m, d, window_half_width, days_in_month, nyears, base_year,
+                             months_per_year, data_set, calendar_switch, month_length_table, true);
+      for (int v = 1; v <= nvar; ++v) {
+        for (int k = 1; k <= n; ++k) {
+          work_x(k) = series(v, window_year(k), window_month(k), window_day(k));
+        }
+        sort_descending(work_x, n);
+        if (table != nullptr) {
+          for (int r = 1; r <= n; ++r) (*table)(r, v, m, d) = work_x(r);
+        }
+      }
+      sample_size(m, d) = n;
+    }
+  }
+}
+
+void CDFMS(const Array<float, 3>& aggregates, int nvar, int nyears, Array<float, 3>& sorted,
+           int count, int var_extent, int year_extent, int extent) {
+  if (nvar > var_extent || nyears > year_extent || count > extent) {
+    fail("CDFMS: " + std::to_string(nvar) + " variables, " + std::to_string(nyears) + " years or " +
+         std::to_string(count) + " months or seasons exceed the capacity");
+  }
+  RealVector sample("CDFMS sample", {std::max(year_extent, 1)});
+  for (int v = 1; v <= nvar; ++v) {
+    for (int j = 1; j <= count; ++j) {
+      for (int y = 1; y <= nyears; ++y) sample(y) = aggregates(v, y, j);
+      sort_descending(sample, nyears);
+      for (int r = 1; r <= nyears; ++r) sorted(v, j, r) = sample(r);
+    }
+  }
+}
+
+void CDFY(const RealMatrix& series, int nvar, int nyears, RealMatrix& sorted, int var_extent,
+          int year_extent) {
+  if (nvar > var_extent || nyears > year_extent) {
+    fail("CDFY: " + std::to_string(nvar) + " variables or " + std::to_string(nyears) +
+         " years exceed the capacity");
+  }
+  RealVector sample("CDFY sample", {std::max(year_extent, 1)});
+  for (int v = 1; v <= nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) sample(y) = series(v, y);
+    sort_descending(sample, nyears);
+    for (int r = 1; r <= nyears; ++r) sorted(v, r) = sample(r);
+  }
+}
