@@ -1,4 +1,107 @@
 #include "toolkit/matrix_inverse.h"
 
-void SOLVE(RealMatrix&, int, int) {}
-void SQROOT(RealMatrix&, int, int) {}
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "common/fail.h"
+#include "toolkit/svd.h"
+
+namespace {
+
+// Singular values at or below this absolute cut-off are left out of inverse and square root.
+constexpr double cutoff = 1.0E-5;
+
+enum class Combination { inverse, square_root };
+
+// Working storage of one call, created on entry with extents taken from size.
+struct Workspace {
+  explicit Workspace(int size)
+      : copy("matrix copy", {size, size}),
+        u("left singular vectors", {size, size}),
+        w("singular values", {size}),
+        v("right singular vectors", {size, size}),
+        scratch("decomposition scratch", {size}) {}
+  DoubleMatrix copy;
+  DoubleMatrix u;
+  DoubleVector w;
+  DoubleMatrix v;
+  DoubleVector scratch;
+};
+
+void check_order(const char* routine, int n, int size) {
+  if (n > size) {
+    fail(std::string(routine) + ": order " + std::to_string(n) + " exceeds the matrix size " +
+         std::to_string(size));
+  }
+}
+
+// Replaces the leading n by n part of a (n >= 2) by V f(w) U' over the singular values above the
+// cut-off, f(w) = 1 / w or sqrt(w).
+void combine_from_decomposition(const char* routine, RealMatrix& a, int n, int size,
+                                Combination combination) {
+  std::unique_ptr<Workspace> workspace;
+  try {
+    workspace = std::make_unique<Workspace>(size);
+  } catch (const std::bad_alloc&) {
+    fail(std::string(routine) + ": cannot create the working arrays of size " +
+         std::to_string(size));
+  }
+  DoubleMatrix& copy = workspace->copy;
+  DoubleMatrix& u = workspace->u;
+  DoubleVector& w = workspace->w;
+  DoubleMatrix& v = workspace->v;
+
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) copy(i, j) = (double)a(i, j);
+  }
+  // The error code is not examined: a decomposition that stopped early is combined as it stands.
+  int error_code = 0;
+  SVD(size, n, n, copy, w, 1, u, 1, v, error_code, workspace->scratch);
+
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      // The sum lives in the double-precision copy, rounded to double after every term.
+      copy(i, j) = 0.0;
+      for (int k = 1; k <= n; ++k) {
+        if (!(w(k) > cutoff)) continue;
+        if (combination == Combination::inverse) {
+          copy(i, j) = copy(i, j) + v(i, k) * u(j, k) / w(k);
+        } else {
+          copy(i, j) = copy(i, j) + u(j, k) * v(i, k) * std::sqrt(w(k));
+        }
+      }
+    }
+  }
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) a(i, j) = (float)copy(i, j);
+  }
+}
+
+}  // namespace
+
+void SOLVE(RealMatrix& a, int n, int size) {
+  check_order("SOLVE", n, size);
+  if (n == 1) {
+    if (a(1, 1) != 0.0f) a(1, 1) = (float)(1.0 / (double)a(1, 1));
+    return;
+  }
+  combine_from_decomposition("SOLVE", a, n, size, Combination::inverse);
+}
+
+void SQROOT(RealMatrix& a, int n, int size) {
+  check_order("SQROOT", n, size);
+  if (n == 1) {
+    // A negative value gets minus the root of its magnitude, as the decomposition path gives a
+    // negative eigenvalue for larger n.
+    const double value = (double)a(1, 1);
+    if (value > 0.0) {
+      a(1, 1) = (float)std::sqrt(value);
+    } else if (value < 0.0) {
+      a(1, 1) = (float)-std::sqrt(-value);
+    }
+    return;
+  }
+  combine_from_decomposition("SQROOT", a, n, size, Combination::square_root);
+}
