@@ -1,4 +1,153 @@
 #include "velbrin/distribution_correction.h"
 
-void correct_distribution(int, int, const IntMatrix&, int, int, int, const IntVector&,
-                          const IntVector&, const IntMatrix&, int, int, int, int, int, int, int) {}
+#include "common/dimension.h"
+#include "toolkit/across_year_stats.h"
+#include "toolkit/calendar.h"
+#include "velbrin/core_state.h"
+#include "velbrin/quantile_tables.h"
+
+namespace {
+
+// x + yO - yC with x placed in T; a cell with an empty sample keeps its value.
+template <typename Working, typename Calibration, typename Observed>
+bool map_value(float& x, const Working& t, int n_t, const Calibration& c, int n_c,
+               const Observed& o, int n_o) {
+  if (n_t < 1 || n_c < 1 || n_o < 1) return false;
+  const float p = exceedance_position(t, n_t, x);
+  const float y_obs = value_at_position(o, n_o, p);
+  const float y_cal = value_at_position(c, n_c, p);
+  x = static_cast<float>(static_cast<double>(x) + static_cast<double>(y_obs) -
+                         static_cast<double>(y_cal));
+  return true;
+}
+
+void correct_daily(int period, int nvar, int window_half_width, const IntVector& days_in_month,
+                   const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                   int months_per_year, int nyears, int base_year, int nyears_cal,
+                   int base_year_cal) {
+  if (period == 1) {
+    CDFSMOOTH(working_day, cal_day_sample_size, window_half_width, nvar, days_in_month, nyears_cal,
+              base_year_cal, months_per_year, 1, calendar_switch, month_length_table, 1);
+  }
+  CDFSMOOTH(working_day, cur_day_sample_size, window_half_width, nvar, days_in_month, nyears,
+            base_year, months_per_year, period, calendar_switch, month_length_table, 2);
+
+  for (int y = 1; y <= nyears; ++y) {
+    for (int m = 1; m <= months_per_year; ++m) {
+      const int length =
+          month_length(m, y, base_year, period, calendar_switch, month_length_table, days_in_month);
+      for (int d = 1; d <= length; ++d) {
+        const int n_t = cur_day_sample_size(m, d);
+        const int n_c = cal_day_sample_size(m, d);
+        const int n_o = obs_day_sample_size(m, d);
+        for (int v = 1; v <= nvar; ++v) {
+          auto t = [&](int r) { return cdf_working(r, v, m, d); };
+          auto c = [&](int r) { return cdf_model_cal(r, v, m, d); };
+          auto o = [&](int r) { return cdf_obs(r, v, m, d); };
+          float x = working_day(v, y, m, d);
+          if (map_value(x, t, n_t, c, n_c, o, n_o))
+            working_day(v, y, m, d) = clip_to_bounds(x, period, v);
+        }
+      }
+    }
+  }
+}
+
+// Monthly or seasonal scale: cells 1..count of working (variable, year index, cell).
+void correct_cells(int period, int nvar, bool clip, Array<float, 3>& working, int count, int extent,
+                   Array<float, 3>& cal_sorted, Array<float, 3>& cur_sorted,
+                   const Array<float, 3>& obs_sorted, int nyears, int nyears_cal,
+                   int nyears_obs_cal) {
+  if (period == 1) {
+    CDFMS(working, nvar, nyears_cal, cal_sorted, count, max_vars, max_years, extent);
+  }
+  CDFMS(working, nvar, nyears, cur_sorted, count, max_vars, max_years, extent);
+  for (int v = 1; v <= nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) {
+      for (int j = 1; j <= count; ++j) {
+        auto t = [&](int r) { return cur_sorted(v, j, r); };
+        auto c = [&](int r) { return cal_sorted(v, j, r); };
+        auto o = [&](int r) { return obs_sorted(v, j, r); };
+        float x = working(v, y, j);
+        if (map_value(x, t, nyears, c, nyears_cal, o, nyears_obs_cal)) {
+          working(v, y, j) = clip ? clip_to_bounds(x, period, v) : x;
+        }
+      }
+    }
+  }
+}
+
+// Annual or triannual scale: working (variable, year index or block), one cell per variable.
+void correct_series(int period, int nvar, RealMatrix& working, RealMatrix& cal_sorted,
+                    RealMatrix& cur_sorted, const RealMatrix& obs_sorted, int n_steps, int n_cal,
+                    int n_obs) {
+  if (period == 1) CDFY(working, nvar, n_cal, cal_sorted, max_vars, max_years);
+  CDFY(working, nvar, n_steps, cur_sorted, max_vars, max_years);
+  for (int v = 1; v <= nvar; ++v) {
+    auto t = [&](int r) { return cur_sorted(v, r); };
+    auto c = [&](int r) { return cal_sorted(v, r); };
+    auto o = [&](int r) { return obs_sorted(v, r); };
+    for (int y = 1; y <= n_steps; ++y) {
+      float x = working(v, y);
+      if (map_value(x, t, n_steps, c, n_cal, o, n_obs))
+        working(v, y) = clip_to_bounds(x, period, v);
+    }
+  }
+}
+
+}  // namespace
+
+void correct_distribution(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
+                          int data_kind, int window_half_width, const IntVector& days_in_month,
+                          const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                          int months_per_year, int nseasons, int nyears_obs_cal,
+                          int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
+                          int base_year_model_val) {
+  if (nesting_table(time_scale, 2) == 0) return;
+  const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
+  const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
+
+  switch (time_scale) {
+    case 1:
+      correct_daily(period, nvar, window_half_width, days_in_month, calendar_switch,
+                    month_length_table, months_per_year, nyears, base_year, nyears_model_cal,
+                    base_year_model_cal);
+      break;
+    case 2:
+      // The monthly working series of daily data is never clipped.
+      correct_cells(period, nvar, data_kind != 0, working_month, months_per_year, max_months,
+                    cal_sorted_month, cur_sorted_month, obs_sorted_month, nyears, nyears_model_cal,
+                    nyears_obs_cal);
+      break;
+    case 3:
+      // The statistics of the series as the step finds it replace the calibration set; the
+      // validation period's mean and SD corrections of this scale read them.
+      if (period == 1) {
+        AVSDS(working_season, nvar, nyears_model_cal, cal_stats_season.mean, cal_stats_season.sd,
+              cal_stats_season.lag1, nseasons, cal_stats_season.minimum, cal_stats_season.maximum,
+              max_seasons);
+      }
+      correct_cells(period, nvar, true, working_season, nseasons, max_seasons, cal_sorted_season,
+                    cur_sorted_season, obs_sorted_season, nyears, nyears_model_cal, nyears_obs_cal);
+      break;
+    case 4:
+      if (period == 1) {
+        AVSDY(working_year, nvar, nyears_model_cal, cal_stats_year.mean, cal_stats_year.sd,
+              cal_stats_year.lag1, cal_stats_year.minimum, cal_stats_year.maximum);
+      }
+      correct_series(period, nvar, working_year, cal_sorted_year, cur_sorted_year, obs_sorted_year,
+                     nyears, nyears_model_cal, nyears_obs_cal);
+      break;
+    case 5:
+      if (period == 1) {
+        AVSDY(working_triannual, nvar, n_blocks_cal, cal_stats_triannual.mean,
+              cal_stats_triannual.sd, cal_stats_triannual.lag1, cal_stats_triannual.minimum,
+              cal_stats_triannual.maximum);
+      }
+      correct_series(period, nvar, working_triannual, cal_sorted_triannual, cur_sorted_triannual,
+                     obs_sorted_triannual, n_blocks_model, n_blocks_cal, n_blocks_obs);
+      break;
+    default:
+      break;
+  }
+}

@@ -22,3 +22,60 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
                           int months_per_year, int nseasons, int nyears_obs_cal,
                           int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
                           int base_year_model_val);
+
+// The mapping of one value, shared by every scale. A sample is read through sample(r), rank r
+// = 1..n, in descending order. Positions r / (n + 1) and every result are stored in single
+// precision; each formula runs in double precision. Both searches find the same smallest rank as
+// a scan from rank 2 upward, by bisection.
+
+// Plotting position of rank r in a sample of n values.
+inline float rank_position(int r, int n) {
+  return static_cast<float>(static_cast<double>(r) / static_cast<double>(n + 1));
+}
+
+// Exceedance position of x in sample(1..n), n >= 1: 1/(n+1) at or above the largest value,
+// n/(n+1) at or below the smallest, otherwise linear between the two ranks around x; a value
+// equal to a run of equal values takes the position of the last of them.
+template <typename Sample>
+float exceedance_position(const Sample& sample, int n, float x) {
+  if (x >= sample(1)) return rank_position(1, n);
+  if (x <= sample(n)) return rank_position(n, n);
+  int low = 2;  // smallest i >= 2 with sample(i) < x; sample(n) < x holds
+  int high = n;
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (sample(mid) < x) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  const double va = sample(low - 1);
+  const double vb = sample(low);
+  const double pa = rank_position(low - 1, n);
+  const double pb = rank_position(low, n);
+  return static_cast<float>(pa + (pa - pb) / (va - vb) * (static_cast<double>(x) - va));
+}
+
+// Value at position p in sample(1..n), n >= 1: the largest value at or below 1/(n+1), the
+// smallest at or above n/(n+1), otherwise linear between the two ranks around p.
+template <typename Sample>
+float value_at_position(const Sample& sample, int n, float p) {
+  if (p <= rank_position(1, n)) return sample(1);
+  if (p >= rank_position(n, n)) return sample(n);
+  int low = 2;  // smallest i >= 2 with p < position(i); p < position(n) holds
+  int high = n;
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (p < rank_position(mid, n)) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  const double va = sample(low - 1);
+  const double vb = sample(low);
+  const double pa = rank_position(low - 1, n);
+  const double pb = rank_position(low, n);
+  return static_cast<float>(va + (va - vb) / (pa - pb) * (static_cast<double>(p) - pa));
+}
