@@ -142,3 +142,15 @@ inline float clip_to_bounds(float value, int period, int variable) {
 // data_set) under an own calendar, else days_in_month with February from DAYCOUNT.
 int core_month_length(int data_kind, int data_set, int base_year, int year_index, int month,
                       const IntVector& calendar_switch, const IntMatrix& month_length_table);
+
+// Whether the 25 switches of nesting_table, added as a real sum, give 0: the core then returns at
+// once without touching anything.
+bool nesting_switches_sum_to_zero(const IntMatrix& nesting_table);
+
+// Sets cross_switch_sum (nesting_table(t, 4) + nesting_table(t, 5) over the five scales, -1
+// entries included) and pass_count: n_iterations + 1 passes, one more (the extra pass) when
+// cross_switch_sum is above 0.
+void plan_passes(const IntMatrix& nesting_table, int n_iterations);
+
+// Whether pass is the extra pass, in which every correlation correction is skipped.
+bool is_extra_pass(int pass);

@@ -1,7 +1,205 @@
 #include "common/standardise.h"
 
-// Not yet a correction: leaves the model data as they are, as a run whose switches add up to 0.
-void STANDARDISE(int, int, int, int, int, int, const IntMatrix&, int, int, int, int,
-                 const IntVector&, const IntMatrix&, const IntMatrix&, const IntVector&, int, int,
-                 float, int, const RealVector&, const RealVector&, const RealVector&,
-                 const IntVector&, int) {}
+#include <algorithm>
+#include <string>
+
+#include "common/data.h"
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "toolkit/calendar.h"
+#include "toolkit/calendar_day_stats.h"
+#include "velbrin/aggregation.h"
+#include "velbrin/bounds_pass.h"
+#include "velbrin/combination.h"
+#include "velbrin/core_state.h"
+#include "velbrin/correlation_correction.h"
+#include "velbrin/distribution_correction.h"
+#include "velbrin/mean_correction.h"
+#include "velbrin/observed_stats.h"
+#include "velbrin/sd_correction.h"
+
+// Velbrin's correction core: the gate, the observed statistics, then pass_count passes over the
+// calibration and the validation period. Pass 1 only sets the value bounds; every later pass
+// corrects the working series scale by scale, from daily to triannual, and writes the combined
+// correction back into model_cal and model_val.
+
+namespace {
+
+void check_years(const char* setting, int nyears) {
+  if (nyears < 0 || nyears > max_years) {
+    fail(std::string(setting) + " = " + std::to_string(nyears) + " is outside 0 to " +
+         std::to_string(max_years));
+  }
+}
+
+// Every month must belong to a season, and every season must have months: the seasonal
+// aggregates divide by months_in_season and the seasonal ratio needs the season of each month.
+void check_seasons(int nseasons, int months_per_year, const IntVector& months_in_season,
+                   const IntMatrix& season_months) {
+  if (nseasons < 0 || nseasons > max_seasons) {
+    fail("number of seasons " + std::to_string(nseasons) + " is outside 0 to " +
+         std::to_string(max_seasons));
+  }
+  for (int m = 1; m <= months_per_year; ++m) {
+    if (ISEAS(m, nseasons, months_in_season, season_months, max_seasons, max_months) == 0) {
+      fail("month " + std::to_string(m) + " belongs to no season; the correction needs every " +
+           "month in a season");
+    }
+  }
+  for (int k = 1; k <= nseasons; ++k) {
+    if (months_in_season(k) == 0) {
+      fail("season " + std::to_string(k) + " has no months; the correction needs at least one");
+    }
+  }
+}
+
+// Whether one of the correlation switches (columns 3 to 5) of time scale t is non-zero.
+bool correlation_switched(const IntMatrix& nesting_table, int t) {
+  return nesting_table(t, 3) != 0 || nesting_table(t, 4) != 0 || nesting_table(t, 5) != 0;
+}
+
+// Starts a period from its model data: values above missing_value as they are, every other value
+// as missing_value, in both working_copy and working_day.
+void form_working_copy(const DataArray& model, int data_set, int nvar, int nyears, int base_year,
+                       int data_kind, const IntVector& calendar_switch,
+                       const IntMatrix& month_length_table, int months_per_year,
+                       float missing_value) {
+  for (int y = 1; y <= nyears; ++y) {
+    for (int m = 1; m <= months_per_year; ++m) {
+      const int length = core_month_length(data_kind, data_set, base_year, y, m, calendar_switch,
+                                           month_length_table);
+      for (int d = 1; d <= length; ++d) {
+        for (int v = 1; v <= nvar; ++v) {
+          const float x = model(v, y, m, d);
+          const float value = x > missing_value ? x : missing_value;
+          working_copy(v, y, m, d) = value;
+          working_day(v, y, m, d) = value;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_cal,
+                 int nyears_model_cal, int nvar, int window_half_width,
+                 const IntMatrix& nesting_table, int data_kind, int n_iterations,
+                 int nyears_model_val, int base_year_model_val, const IntVector& calendar_switch,
+                 const IntMatrix& month_length_table, const IntMatrix& season_months,
+                 const IntVector& months_in_season, int nseasons, int months_per_year,
+                 float missing_value, int /*debug_print*/, const RealVector& lower_limit,
+                 const RealVector& upper_limit, const RealVector& threshold,
+                 const IntVector& threshold_switch, int /*seed*/) {
+  if (nesting_switches_sum_to_zero(nesting_table)) return;
+
+  check_years("nyears_obs_cal", nyears_obs_cal);
+  check_years("nyears_model_cal", nyears_model_cal);
+  check_years("nyears_model_val", nyears_model_val);
+  check_seasons(nseasons, months_per_year, months_in_season, season_months);
+  allocate_core_state(nvar, std::max({nyears_obs_cal, nyears_model_cal, nyears_model_val}));
+
+  bound_low.fill(100000.0f);
+  bound_high.fill(-100000.0f);
+  DAY(days_in_month, max_months);
+  inversion_mode = 0;
+  form_observed_statistics(nvar, data_kind, window_half_width, nyears_obs_cal, base_year_obs_cal,
+                           calendar_switch, month_length_table, nesting_table, months_per_year,
+                           nseasons, months_in_season, season_months, missing_value);
+  inversion_mode = 2;
+  plan_passes(nesting_table, n_iterations);
+
+  const IntMatrix& nt = nesting_table;
+  for (int pass = 1; pass <= pass_count; ++pass) {
+    const bool correlations = !is_extra_pass(pass);
+    for (int p = 1; p <= 2; ++p) {
+      const DataArray& model = p == 1 ? model_cal : model_val;
+      const int nyears = p == 1 ? nyears_model_cal : nyears_model_val;
+      const int base_year = p == 1 ? base_year_model_cal : base_year_model_val;
+
+      form_working_copy(model, p, nvar, nyears, base_year, data_kind, calendar_switch,
+                        month_length_table, months_per_year, missing_value);
+      if (data_kind == 0 && p == 1) {
+        SDSMOOTH(working_copy, cal_stats_day.mean, cal_stats_day.sd, cal_stats_day.lag1,
+                 window_half_width, nvar, days_in_month, nyears, base_year, 1, calendar_switch,
+                 month_length_table, missing_value, cal_stats_day.minimum, cal_stats_day.maximum,
+                 months_per_year);
+      }
+
+      if (pass == 1) {
+        if (data_kind != 0) {
+          aggregate_months(p, nvar, nyears, base_year, data_kind, calendar_switch,
+                           month_length_table, months_per_year);
+        }
+        bounds_pass(p, nvar, nyears, base_year, data_kind, calendar_switch, month_length_table,
+                    months_per_year, missing_value, lower_limit, upper_limit);
+        continue;
+      }
+
+      auto mean_step = [&](int t) {
+        correct_mean(t, p, nt, nvar, data_kind, months_per_year, nseasons, nyears_model_cal,
+                     base_year_model_cal, nyears_model_val, base_year_model_val, calendar_switch,
+                     month_length_table);
+      };
+      auto sd_step = [&](int t) {
+        correct_sd(t, p, nt, nvar, data_kind, months_per_year, nseasons, nyears_model_cal,
+                   nyears_model_val);
+      };
+      auto distribution_step = [&](int t) {
+        correct_distribution(t, p, nt, nvar, data_kind, window_half_width, days_in_month,
+                             calendar_switch, month_length_table, months_per_year, nseasons,
+                             nyears_obs_cal, nyears_model_cal, base_year_model_cal,
+                             nyears_model_val, base_year_model_val);
+      };
+      auto correlation_step = [&](int t) {
+        correct_correlation(t, p, pass, pass_count, cross_switch_sum, nt, nvar, data_kind,
+                            window_half_width, days_in_month, calendar_switch, month_length_table,
+                            months_per_year, nseasons, missing_value, nyears_model_cal,
+                            base_year_model_cal, nyears_model_val, base_year_model_val);
+      };
+
+      // Daily scale (daily data only).
+      if (data_kind == 0) {
+        if (nt(1, 1) != 0) mean_step(1);                                       // step 1
+        if (nt(1, 2) != 0) distribution_step(1);                               // step 2
+        if (correlation_switched(nt, 1) && correlations) correlation_step(1);  // step 3
+      }
+      // Monthly scale.
+      aggregate_months(p, nvar, nyears, base_year, data_kind, calendar_switch, month_length_table,
+                       months_per_year);  // step 4
+      if (nt(2, 1) != 0) mean_step(2);    // step 5
+      if (nt(2, 2) != 0) {                // step 6
+        sd_step(2);
+        distribution_step(2);
+      }
+      if (correlation_switched(nt, 2) && correlations) correlation_step(2);  // step 7
+      // Seasonal scale.
+      aggregate_seasons(nvar, nyears, months_per_year, nseasons, months_in_season,
+                        season_months);  // step 8
+      if (nt(3, 1) != 0) mean_step(3);   // step 9
+      if (nt(3, 2) != 0) {               // step 10
+        sd_step(3);
+        distribution_step(3);
+      }
+      if (correlation_switched(nt, 3) && correlations) correlation_step(3);  // step 11
+      // Annual scale.
+      aggregate_years(nvar, nyears, nseasons);  // step 12
+      if (nt(4, 1) != 0) mean_step(4);          // step 13
+      if (nt(4, 2) != 0) {                      // step 14
+        sd_step(4);
+        distribution_step(4);
+      }
+      if (correlation_switched(nt, 4) && correlations) correlation_step(4);  // step 15
+      // Triannual scale: its steps run on their switches whatever triannual_on is.
+      aggregate_blocks(p, nvar, nyears);                                     // step 16
+      if (nt(5, 1) != 0) mean_step(5);                                       // step 17
+      if (nt(5, 2) != 0) distribution_step(5);                               // step 18
+      if (correlation_switched(nt, 5) && correlations) correlation_step(5);  // step 19
+
+      combine_and_write_back(p, nvar, nyears, base_year, data_kind, calendar_switch,
+                             month_length_table, months_in_season, season_months, nseasons,
+                             months_per_year, missing_value, threshold,
+                             threshold_switch);  // step 20
+    }
+  }
+}

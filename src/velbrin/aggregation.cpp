@@ -1,0 +1,90 @@
+#include "velbrin/aggregation.h"
+
+#include "common/dimension.h"
+#include "toolkit/calendar.h"
+#include "velbrin/core_state.h"
+
+namespace {
+
+// Seasonal sums of one variable and year; slots beyond nseasons are never read.
+RealVector season_sum("season_sum", {max_seasons});
+
+}  // namespace
+
+void aggregate_months(int data_set, int nvar, int nyears, int base_year, int data_kind,
+                      const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                      int months_per_year) {
+  for (int v = 1; v <= nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) {
+      for (int m = 1; m <= months_per_year; ++m) {
+        const int length = core_month_length(data_kind, data_set, base_year, y, m, calendar_switch,
+                                             month_length_table);
+        float sum = 0.0f;
+        for (int d = 1; d <= length; ++d) sum = (float)((double)sum + working_day(v, y, m, d));
+        // A month of no days (an own calendar may give one) has no mean; 0 keeps it finite.
+        const float mean = length > 0 ? (float)((double)sum / length) : 0.0f;
+        aggregate_month(v, y, m) = mean;
+        working_month(v, y, m) = mean;
+      }
+    }
+  }
+}
+
+void season_means(int v, int y, const Array<float, 3>& monthly, int months_per_year, int nseasons,
+                  const IntVector& months_in_season, const IntMatrix& season_months,
+                  Array<float, 3>& seasonal) {
+  season_sum.fill(0.0f);
+  for (int m = 1; m <= months_per_year; ++m) {
+    const int s = ISEAS(m, nseasons, months_in_season, season_months, max_seasons, max_months);
+    season_sum(s) = (float)((double)season_sum(s) + monthly(v, y, m));
+  }
+  for (int k = 1; k <= nseasons; ++k) {
+    seasonal(v, y, k) = (float)((double)season_sum(k) / months_in_season(k));
+  }
+}
+
+float year_mean(int v, int y, const Array<float, 3>& seasonal, int nseasons) {
+  float sum = 0.0f;
+  for (int k = 1; k <= nseasons; ++k) sum = (float)((double)sum + seasonal(v, y, k));
+  return (float)((double)sum / nseasons);
+}
+
+void aggregate_seasons(int nvar, int nyears, int months_per_year, int nseasons,
+                       const IntVector& months_in_season, const IntMatrix& season_months) {
+  for (int v = 1; v <= nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) {
+      season_means(v, y, working_month, months_per_year, nseasons, months_in_season, season_months,
+                   aggregate_season);
+      for (int k = 1; k <= nseasons; ++k) working_season(v, y, k) = aggregate_season(v, y, k);
+    }
+  }
+}
+
+void aggregate_years(int nvar, int nyears, int nseasons) {
+  for (int v = 1; v <= nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) {
+      const float mean = year_mean(v, y, working_season, nseasons);
+      aggregate_year(v, y) = mean;
+      working_year(v, y) = mean;
+    }
+  }
+}
+
+float block_mean(const RealMatrix& annual, int v, int i) {
+  return (float)(((double)annual(v, i) + annual(v, i + 1) + annual(v, i + 2)) / 3.0);
+}
+
+int complete_blocks(int nyears) { return nyears >= 3 ? nyears / 3 : 0; }
+
+void aggregate_blocks(int period, int nvar, int nyears) {
+  const int blocks = complete_blocks(nyears);
+  for (int v = 1; v <= nvar; ++v) {
+    for (int b = 1; b <= blocks; ++b) {
+      const float mean = block_mean(working_year, v, 3 * b - 2);
+      aggregate_triannual(v, b) = mean;
+      working_triannual(v, b) = mean;
+    }
+  }
+  n_blocks_model = blocks;
+  if (period == 1) n_blocks_cal = blocks;
+}

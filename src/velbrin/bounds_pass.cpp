@@ -1,0 +1,78 @@
+#include "velbrin/bounds_pass.h"
+
+#include "toolkit/across_year_stats.h"
+#include "velbrin/core_state.h"
+
+namespace {
+
+// Widens the bounds of (period, v) to hold u plus and minus three observed SDs.
+void widen_bounds(int period, int v, float u, float s) {
+  const double high = (double)u + 3.0 * s;
+  const double low = (double)u - 3.0 * s;
+  if (high > bound_high(period, v)) bound_high(period, v) = (float)high;
+  if (low < bound_low(period, v)) bound_low(period, v) = (float)low;
+}
+
+void daily_bounds(int period, int nvar, int nyears, int base_year, const IntVector& calendar_switch,
+                  const IntMatrix& month_length_table, int months_per_year, float missing_value) {
+  for (int v = 1; v <= nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) {
+      for (int m = 1; m <= months_per_year; ++m) {
+        const int length =
+            core_month_length(0, period, base_year, y, m, calendar_switch, month_length_table);
+        for (int d = 1; d <= length; ++d) {
+          const float w = working_copy(v, y, m, d);
+          const double cal_mean = cal_stats_day.mean(v, m, d);
+          const double cal_sd = cal_stats_day.sd(v, m, d);
+          const double obs_mean = obs_stats_day.mean(v, m, d);
+          const double obs_sd = obs_stats_day.sd(v, m, d);
+          // A window of equal model values has no spread to rescale: shift only.
+          working_day(v, y, m, d) = cal_sd != 0.0
+                                        ? (float)((w - cal_mean) * obs_sd / cal_sd + obs_mean)
+                                        : (float)(w - cal_mean + obs_mean);
+          if (!(w > missing_value)) continue;
+          const float ratio = w != 0.0f ? (float)((double)working_day(v, y, m, d) / w) : 1.0f;
+          const float u = (float)((double)w * ratio);
+          widen_bounds(period, v, u, obs_stats_day.sd(v, m, d));
+        }
+      }
+    }
+  }
+}
+
+void monthly_bounds(int period, int nvar, int nyears, int months_per_year) {
+  if (period == 1) {
+    AVSDS(aggregate_month, nvar, nyears, cal_stats_month.mean, cal_stats_month.sd,
+          cal_stats_month.lag1, months_per_year, cal_stats_month.minimum, cal_stats_month.maximum,
+          13);
+  }
+  for (int v = 1; v <= nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) {
+      for (int m = 1; m <= months_per_year; ++m) {
+        working_month(v, y, m) =
+            (float)(((double)aggregate_month(v, y, m) - cal_stats_month.mean(v, m)) *
+                        obs_stats_month.sd(v, m) / cal_stats_month.sd(v, m) +
+                    obs_stats_month.mean(v, m));
+        widen_bounds(period, v, working_month(v, y, m), obs_stats_month.sd(v, m));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void bounds_pass(int period, int nvar, int nyears, int base_year, int data_kind,
+                 const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                 int months_per_year, float missing_value, const RealVector& lower_limit,
+                 const RealVector& upper_limit) {
+  if (data_kind == 0) {
+    daily_bounds(period, nvar, nyears, base_year, calendar_switch, month_length_table,
+                 months_per_year, missing_value);
+  } else {
+    monthly_bounds(period, nvar, nyears, months_per_year);
+  }
+  for (int v = 1; v <= nvar; ++v) {
+    if (bound_low(period, v) < lower_limit(v)) bound_low(period, v) = lower_limit(v);
+    if (bound_high(period, v) > upper_limit(v)) bound_high(period, v) = upper_limit(v);
+  }
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include "common/array.h"
+
+// Combination and write-back, the last step of every correction pass, for one period: each value
+// x of the period's model array (model_cal for period 1, model_val for period 2) above
+// missing_value is multiplied by its combination factor, the product of the correction ratios
+// (working over reference series) of the triannual, annual, seasonal, monthly and daily scales,
+// each 1 where its reference is 0; the triannual ratio counts only when triannual_on is 1 and the
+// period has a complete block. A threshold variable then follows the threshold rule
+// (threshold_factor), and the result is clamped to bound_high, then to bound_low, of the period.
+// A value at or below missing_value is written back as missing_value.
+void combine_and_write_back(int period, int nvar, int nyears, int base_year, int data_kind,
+                            const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                            const IntVector& months_in_season, const IntMatrix& season_months,
+                            int nseasons, int months_per_year, float missing_value,
+                            const RealVector& threshold, const IntVector& threshold_switch);
+
+// The three-year block of year index y: y / 3 + 0.99 in real arithmetic, truncated, lowered to
+// n_blocks when above it and raised to 1 when below 1.
+int block_of_year(int y, int n_blocks);
+
+// The threshold rule for a value x with combination factor f and threshold t: a dry value
+// (0 <= x < t) keeps its value (factor 1); a wet value (x >= t) whose corrected value x * f would
+// fall below t gets the factor t / x * 1.001; any other value keeps f.
+float threshold_factor(float x, float f, float t);
