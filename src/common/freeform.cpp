@@ -1,11 +1,218 @@
 #include "common/freeform.h"
 
-#include "common/fail.h"
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
 
-ReadResult read_free(InputFile& file, const std::vector<ReadTarget>&) {
-  fail("free-form reading not built: " + file.path());
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+// An optional sign and digits only, within the range of int.
+bool parse_integer(const char* begin, const char* end, int& value) {
+  const char* p = begin;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p == end) return false;
+  long long magnitude = 0;
+  for (; p < end; ++p) {
+    if (!is_digit(*p)) return false;
+    magnitude = magnitude * 10 + (*p - '0');
+    if (magnitude > 2147483648LL) return false;
+  }
+  if (!negative && magnitude > 2147483647LL) return false;
+  value = static_cast<int>(negative ? -magnitude : magnitude);
+  return true;
 }
 
-ReadResult read_free_text(const std::string&, const std::vector<ReadTarget>&) {
-  fail("free-form reading not built");
+// A real in the forms 1, 1., .5, 2.5E3, 2.5D3 or 1.5-3 (exponent letters in either case),
+// converted straight from its decimal text to the nearest float. A value beyond the float range
+// is not a real; one below it becomes 0 or a subnormal, as underflow is no error.
+bool parse_real(const char* begin, const char* end, float& value) {
+  const char* p = begin;
+  static std::string normal;  // the text rewritten as [sign]digits.digitsE[sign]digits
+  normal.clear();
+  if (p < end && (*p == '+' || *p == '-')) normal += *p++;
+  const char* integer_digits = p;
+  while (p < end && is_digit(*p)) ++p;
+  const char* integer_end = p;
+  const char* fraction_digits = p;
+  const char* fraction_end = p;
+  if (p < end && *p == '.') {
+    fraction_digits = ++p;
+    while (p < end && is_digit(*p)) ++p;
+    fraction_end = p;
+  }
+  if (integer_end == integer_digits && fraction_end == fraction_digits) return false;
+  normal.append(integer_digits, integer_end);
+  normal += '.';
+  normal.append(fraction_digits, fraction_end);
+
+  long exponent = 0;  // saturated: only its order of magnitude matters beyond float range
+  if (p < end) {
+    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')
+      ++p;
+    else if (*p != '+' && *p != '-')
+      return false;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end) return false;
+    for (; p < end; ++p) {
+      if (!is_digit(*p)) return false;
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+    }
+    if (negative) exponent = -exponent;
+    normal += 'E';
+    normal += std::to_string(exponent);
+  }
+
+  // Decimal order of magnitude of the value: 10^order <= |value| < 10^(order+1).
+  long order = 0;
+  bool zero = true;
+  for (const char* d = integer_digits; d < integer_end; ++d) {
+    if (*d != '0') {
+      order = static_cast<long>(integer_end - d) - 1;
+      zero = false;
+      break;
+    }
+  }
+  if (zero) {
+    for (const char* d = fraction_digits; d < fraction_end; ++d) {
+      if (*d != '0') {
+        order = -static_cast<long>(d - fraction_digits) - 1;
+        zero = false;
+        break;
+      }
+    }
+  }
+  if (zero) {
+    value = normal[0] == '-' ? -0.0f : 0.0f;
+    return true;
+  }
+  order += exponent;
+  if (order >= 39) return false;  // at least 1E39, beyond the largest float
+  if (order >= -37 && order <= 37) {
+    value = std::strtof(normal.c_str(), nullptr);
+    return true;
+  }
+  // Near the ends of the range the conversion may overflow or underflow: run it with the
+  // exception flags saved and the traps held, so that no trap fires, and judge by the result.
+  std::fenv_t environment;
+  std::feholdexcept(&environment);
+  const float converted = std::strtof(normal.c_str(), nullptr);
+  std::fesetenv(&environment);
+  if (std::isinf(converted)) return false;
+  value = converted;
+  return true;
+}
+
+bool store(const ReadTarget& target, const char* begin, const char* end) {
+  if (target.integer != nullptr) return parse_integer(begin, end, *target.integer);
+  return parse_real(begin, end, *target.real);
+}
+
+void set_zero(const ReadTarget& target) {
+  if (target.integer != nullptr) *target.integer = 0;
+  if (target.real != nullptr) *target.real = 0.0f;
+}
+
+// The common reading engine. next_line gives the lines one after another and false at the end;
+// at_end decides what the end means: for a file an end-of-file status, for a text the targets
+// not yet read become 0.
+template <class NextLine>
+ReadResult read_values(const std::vector<ReadTarget>& targets, NextLine next_line, bool from_text) {
+  ReadResult result;
+  const std::size_t count = targets.size();
+  std::string line;
+  if (count == 0) {
+    if (!next_line(line) && !from_text) result.status = ReadStatus::end_of_file;
+    return result;
+  }
+  std::size_t k = 0;
+  // A comma is a null value when only blanks stand between it and the start of the read or the
+  // comma before; after a value it is just that value's separator. Line ends count as blanks.
+  bool comma_is_null = true;
+  while (k < count) {
+    if (!next_line(line)) {
+      if (from_text) {
+        for (; k < count; ++k) set_zero(targets[k]);
+        return result;
+      }
+      result.status = ReadStatus::end_of_file;
+      result.target = static_cast<int>(k) + 1;
+      return result;
+    }
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && k < count) {
+      const char c = *p;
+      if (c == ' ' || c == '\t') {
+        ++p;
+        continue;
+      }
+      if (c == ',') {
+        if (comma_is_null) ++k;
+        comma_is_null = true;
+        ++p;
+        continue;
+      }
+      if (c == '/') return result;  // the targets left keep their values
+      const char* token_end = p;
+      while (token_end < end && !is_separator(*token_end)) ++token_end;
+      comma_is_null = false;
+      const char* star = p;
+      while (star < token_end && *star != '*') ++star;
+      const char* value = p;
+      long repeat = 1;
+      if (star < token_end) {
+        // r*v: r copies of v; r* alone: r null values.
+        repeat = 0;
+        for (const char* d = p; d < star; ++d) {
+          if (!is_digit(*d)) repeat = -1;
+          if (repeat < 0) break;
+          repeat = std::min(repeat * 10 + (*d - '0'), 1000000000L);
+        }
+        if (star == p || repeat <= 0) {
+          result.status = ReadStatus::wrong_kind;
+          result.target = static_cast<int>(k) + 1;
+          result.text.assign(p, token_end);
+          return result;
+        }
+        value = star + 1;
+      }
+      for (long r = 0; r < repeat && k < count; ++r, ++k) {
+        if (value == token_end) continue;  // null repeat
+        if (!store(targets[k], value, token_end)) {
+          result.status = ReadStatus::wrong_kind;
+          result.target = static_cast<int>(k) + 1;
+          result.text.assign(p, token_end);
+          return result;
+        }
+      }
+      p = token_end;
+    }
+  }
+  return result;  // the rest of the line of the last value is discarded
+}
+
+}  // namespace
+
+ReadResult read_free(InputFile& file, const std::vector<ReadTarget>& targets) {
+  return read_values(
+      targets, [&file](std::string& line) { return file.read_line(line); }, false);
+}
+
+ReadResult read_free_text(const std::string& text, const std::vector<ReadTarget>& targets) {
+  bool given = false;
+  return read_values(
+      targets,
+      [&text, &given](std::string& line) {
+        if (given) return false;
+        given = true;
+        line = text;
+        return true;
+      },
+      true);
 }
