@@ -1,11 +1,154 @@
 #include "driver/series_reader.h"
 
-void READDATA(int, int, int, int, const IntVector&, int, int, int, int, int, int, const IntVector&,
-              const IntMatrix&, int, const std::string&, const std::string&, const std::string&,
-              const std::string&, DataArray&, int, const RealVector&, int&, OutputFile&,
-              OutputFile&) {}
+#include <cmath>
+#include <vector>
 
-int series_month_length(int, int, int, int, int, const IntVector&, const IntVector&,
-                        const IntMatrix&) {
-  return 0;
+#include "common/console.h"
+#include "common/data.h"
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "common/format.h"
+#include "common/freeform.h"
+#include "toolkit/calendar.h"
+#include "toolkit/random.h"
+
+namespace {
+
+// One record's values, positions 1 to nvar. Never cleared: a value that a record leaves out (two
+// commas, or a slash) keeps whatever the previous record of any file put there.
+RealVector record_buffer("record_buffer", {max_record_values});
+// The date fields of a record: read as reals and then ignored.
+float year_field = 0.0f;
+float month_field = 0.0f;
+float day_field = 0.0f;
+
+struct SeriesFile {
+  const std::string& name;
+  DataArray& data;
+  int nyears;
+  int base_year;
+  int data_set;
+  OutputFile* corrected;  // raw files only: receives the header line
+  const char* years_setting;
+  const char* short_file_message;
+};
+
+void check_years(const SeriesFile& series) {
+  if (series.nyears > max_years) {
+    fail(std::string("the number of years of the ") + series.years_setting + " = " +
+         std::to_string(series.nyears) + ", is above the capacity of " + std::to_string(max_years) +
+         " years");
+  }
+}
+
+// Echoes the record that could not be read, then ends the run.
+[[noreturn]] void stop_on_unreadable_record(InputFile& file, int nvar, const ReadResult& result) {
+  file.step_back();
+  std::string line;
+  if (!file.read_line(line)) line.clear();
+  const int line_number = file.line_number();
+  console_line(free_form_line({nvar}));
+  console_line(format_line("(a)", {text_field(line, 1, header_length)}));
+  console_line(free_form_line({"Stop - Program terminated."}));
+  fail_at(file.path(), line_number,
+          "unreadable series record: value " + std::to_string(result.target) + " ('" + result.text +
+              "') is not a number");
+}
+
+void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& record, int nvar,
+                      int data_kind, int months_per_year, const IntVector& days_in_month,
+                      const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                      int& seed) {
+  InputFile file;
+  file.open_or_fail(trim_trailing_blanks(series.name));
+  std::string header;
+  if (!file.read_line(header)) fail_at(file.path(), 1, "the series file has no header line");
+  if (series.corrected != nullptr)
+    series.corrected->write_line(text_field(header, 1, header_length));
+  check_years(series);
+
+  for (int y = 1; y <= series.nyears; ++y) {
+    for (int m = 1; m <= months_per_year; ++m) {
+      const int length = series_month_length(data_kind, m, y, series.base_year, series.data_set,
+                                             days_in_month, calendar_switch, month_length_table);
+      for (int d = 1; d <= length; ++d) {
+        const ReadResult result = read_free(file, record);
+        if (result.status == ReadStatus::end_of_file) {
+          // A file that ends within its last year, or right at the end of the year before, is
+          // taken as complete enough to say nothing.
+          if (y < series.nyears) console_line(free_form_line({series.short_file_message}));
+          file.close();
+          return;
+        }
+        if (result.status == ReadStatus::wrong_kind) stop_on_unreadable_record(file, nvar, result);
+        for (int v = 1; v <= nvar; ++v) {
+          const float x = record_buffer(v);
+          if (!std::isfinite(x)) {
+            fail_at(file.path(), file.line_number(),
+                    "value " + std::to_string(v) + " of the record is beyond the range of reals");
+          }
+          // A proportional jitter, so an exact zero stays zero.
+          const float u = RAN1(seed);
+          series.data(v, y, m, d) = static_cast<float>(
+              (static_cast<double>(u) * x) * static_cast<double>(1.0e-4f) + static_cast<double>(x));
+        }
+      }
+    }
+  }
+  file.close();
+}
+
+}  // namespace
+
+int series_month_length(int data_kind, int month, int year_index, int base_year, int data_set,
+                        const IntVector& days_in_month, const IntVector& calendar_switch,
+                        const IntMatrix& month_length_table) {
+  if (data_kind != 0) return 1;
+  const int length = month_length(month, year_index, base_year, data_set, calendar_switch,
+                                  month_length_table, days_in_month);
+  if (length > max_days) {
+    fail("the month-length table gives month " + std::to_string(month) + " of data set " +
+         std::to_string(data_set) + " " + std::to_string(length) + " days, above the capacity of " +
+         std::to_string(max_days) + " days");
+  }
+  return length;
+}
+
+void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, int nyears_obs_val,
+              const IntVector& days_in_month, int months_per_year, int nvar, int base_year_obs_cal,
+              int base_year_obs_val, int base_year_model_cal, int base_year_model_val,
+              const IntVector& calendar_switch, const IntMatrix& month_length_table,
+              int /*window_half_width*/, const std::string& obs_cal_file,
+              const std::string& obs_val_file, const std::string& model_cal_file,
+              const std::string& model_val_file, DataArray& obs_val, int data_kind,
+              const RealVector& /*threshold*/, int& seed, OutputFile& corrected_cal,
+              OutputFile& corrected_val) {
+  if (nvar > max_vars) {
+    fail("the number of variables, nvar = " + std::to_string(nvar) + ", is above the capacity of " +
+         std::to_string(max_vars) + " variables");
+  }
+
+  // The first draw sees the driver's negative seed and builds the generator's table.
+  for (int i = 1; i <= 1000; ++i) RAN1(seed);
+
+  std::vector<ReadTarget> record;
+  record.emplace_back(year_field);
+  record.emplace_back(month_field);
+  if (data_kind == 0) record.emplace_back(day_field);
+  for (int v = 1; v <= nvar; ++v) record.emplace_back(record_buffer(v));
+
+  const SeriesFile files[4] = {
+      {model_cal_file, model_cal, nyears_model_cal, base_year_model_cal, 1, &corrected_cal,
+       "raw calibration data, nyears_model_cal", "Only a part of current raw data is read"},
+      {model_val_file, model_val, nyears_model_val, base_year_model_val, 2, &corrected_val,
+       "raw validation data, nyears_model_val", "Only a part of future raw data is read"},
+      {obs_cal_file, obs_cal, nyears_obs_cal, base_year_obs_cal, 3, nullptr,
+       "observed calibration data, nyears_obs_cal", "Only a part of current observed data is read"},
+      {obs_val_file, obs_val, nyears_obs_val, base_year_obs_val, 4, nullptr,
+       "observed validation data, nyears_obs_val", "Only a part of future observed data is read"},
+  };
+  for (const SeriesFile& series : files) {
+    read_series_file(series, record, nvar, data_kind, months_per_year, days_in_month,
+                     calendar_switch, month_length_table, seed);
+  }
 }

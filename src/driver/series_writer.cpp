@@ -1,9 +1,74 @@
 #include "driver/series_writer.h"
 
-float clean_and_clamp(float x, int, float, float, float, float) { return x; }
+#include <string>
+#include <vector>
 
-void write_corrected_series(OutputFile& corrected_file, DataArray&, int, int, int, int, int, int,
-                            const IntVector&, const IntVector&, const IntMatrix&, const IntVector&,
-                            const RealVector&, const RealVector&, const RealVector&, float) {
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "common/format.h"
+#include "driver/series_reader.h"
+
+namespace {
+
+// The cleaned values of one time step, positions 1 to nvar.
+RealVector out_record("out_record", {max_record_values});
+
+}  // namespace
+
+float clean_and_clamp(float x, int threshold_switch, float threshold, float lower_limit,
+                      float upper_limit, float missing_value) {
+  // Clamping would turn a missing value into a valid-looking one.
+  if (x <= missing_value) return missing_value;
+  // The product stays in double precision for the comparison.
+  if (threshold_switch > 0 && x > 0.0f &&
+      static_cast<double>(x) <= static_cast<double>(0.01f) * static_cast<double>(threshold)) {
+    x = 0.0f;
+  }
+  if (x < lower_limit) x = lower_limit;
+  if (x > upper_limit) x = upper_limit;
+  return x;
+}
+
+void write_corrected_series(OutputFile& corrected_file, DataArray& model, int nyears_model,
+                            int base_year_model, int data_set, int nvar, int data_kind,
+                            int months_per_year, const IntVector& days_in_month,
+                            const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                            const IntVector& threshold_switch, const RealVector& threshold,
+                            const RealVector& lower_limit, const RealVector& upper_limit,
+                            float missing_value) {
+  if (nvar > max_vars) {
+    fail("the number of variables, nvar = " + std::to_string(nvar) + ", is above the capacity of " +
+         std::to_string(max_vars) + " variables");
+  }
+  if (nyears_model > max_years) {
+    fail(std::string("the number of years of the ") +
+         (data_set == 1 ? "raw calibration data, nyears_model_cal"
+                        : "raw validation data, nyears_model_val") +
+         " = " + std::to_string(nyears_model) + ", is above the capacity of " +
+         std::to_string(max_years) + " years");
+  }
+  const char* format = data_kind == 0 ? "(I5,2I3,300G18.8)" : "(I5,I3,300G18.8)";
+  std::vector<FormatItem> items;
+  items.reserve(3 + (nvar > 0 ? nvar : 0));
+  for (int y = 1; y <= nyears_model; ++y) {
+    for (int m = 1; m <= months_per_year; ++m) {
+      const int length = series_month_length(data_kind, m, y, base_year_model, data_set,
+                                             days_in_month, calendar_switch, month_length_table);
+      for (int d = 1; d <= length; ++d) {
+        for (int v = 1; v <= nvar; ++v) {
+          const float x = clean_and_clamp(model(v, y, m, d), threshold_switch(v), threshold(v),
+                                          lower_limit(v), upper_limit(v), missing_value);
+          model(v, y, m, d) = x;
+          out_record(v) = x;
+        }
+        items.clear();
+        items.emplace_back(base_year_model + y);
+        items.emplace_back(m);
+        if (data_kind == 0) items.emplace_back(d);
+        for (int v = 1; v <= nvar; ++v) items.emplace_back(out_record(v));
+        corrected_file.write_line(format_line(format, items));
+      }
+    }
+  }
   corrected_file.close();
 }

@@ -1,0 +1,358 @@
+#include "driver/series_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/data.h"
+#include "common/dimension.h"
+#include "common/text_file.h"
+#include "toolkit/calendar.h"
+#include "toolkit/random.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+void write_file(const fs::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+}
+
+// The values stored for the raw values xs when they are the first values of a run, in order.
+std::vector<float> jittered(const std::vector<float>& xs) {
+  reset_random_state();
+  int seed = -1341;
+  for (int i = 0; i < 1000; ++i) RAN1(seed);
+  std::vector<float> stored;
+  for (float x : xs) {
+    const float u = RAN1(seed);
+    stored.push_back(static_cast<float>((static_cast<double>(u) * x) * 1.0e-4 + x));
+  }
+  return stored;
+}
+
+// A record line of a daily series file.
+std::string record(int year, int month, int day, const std::vector<float>& values) {
+  std::string line = std::to_string(year) + " " + std::to_string(month) + " " + std::to_string(day);
+  for (float v : values) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %.3f", v);
+    line += text;
+  }
+  return line + "\n";
+}
+
+class SeriesReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/series_reader_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    reset();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Fresh data arrays, generator and seed; every series file a header without records.
+  void reset() {
+    seed = -1341;
+    DAY(days_in_month, max_months);
+    model_cal.fill(0.0f);
+    model_val.fill(0.0f);
+    obs_cal.fill(0.0f);
+    obs_val.fill(0.0f);
+    reset_random_state();
+    for (const char* name : {"model_cal.dat", "model_val.dat", "obs_cal.dat", "obs_val.dat"}) {
+      write_file(dir / name, "header only\n");
+    }
+  }
+
+  // Every data set on an own calendar of `days` days in January and none in other months.
+  void use_short_calendar(int days) {
+    for (int s = 1; s <= n_data_sets; ++s) {
+      calendar_switch(s) = 1;
+      month_length_table(1, s) = days;
+    }
+  }
+
+  std::string name(const char* file) { return pad_to((dir / file).string(), name_length); }
+
+  // Runs READDATA on model_cal.dat, model_val.dat, obs_cal.dat and obs_val.dat of the test
+  // directory and gives the console output (when it is captured).
+  std::string run(bool capture = true) {
+    OutputFile corrected_cal, corrected_val;
+    corrected_cal.open((dir / "corrected_cal.dat").string());
+    corrected_val.open((dir / "corrected_val.dat").string());
+    if (capture) ::testing::internal::CaptureStdout();
+    READDATA(nyears[0], nyears[1], nyears[2], nyears[3], days_in_month, 12, nvar, base_year[2],
+             base_year[3], base_year[0], base_year[1], calendar_switch, month_length_table, 15,
+             name("obs_cal.dat"), name("obs_val.dat"), name("model_cal.dat"), name("model_val.dat"),
+             obs_val, data_kind, threshold, seed, corrected_cal, corrected_val);
+    console_end();
+    corrected_cal.close();
+    corrected_val.close();
+    return capture ? ::testing::internal::GetCapturedStdout() : std::string();
+  }
+
+  fs::path dir;
+  // model_cal, model_val, obs_cal, obs_val
+  int nyears[4] = {0, 0, 0, 0};
+  int base_year[4] = {1999, 1999, 1999, 1999};
+  int nvar = 2;
+  int data_kind = 0;
+  int seed = -1341;
+  IntVector days_in_month{"days_in_month", {max_months}};
+  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
+  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
+  RealVector threshold{"threshold", {max_vars}};
+  DataArray obs_val = make_data_array("obs_val");
+};
+
+TEST_F(SeriesReaderTest, WalksTheGregorianCalendarAndJittersEveryValue) {
+  // 2000 is a leap year, 2001 is not.
+  nyears[0] = 2;
+  std::string contents = "Raw model data with a header longer than nothing\n";
+  std::vector<float> raw;
+  int days = 0;
+  for (int year = 2000; year <= 2001; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int lengths[12] = {31, year == 2000 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+      for (int day = 1; day <= lengths[month - 1]; ++day) {
+        ++days;
+        const float a = static_cast<float>(days % 7) - 3.0f;  // exact zeros included
+        const float b = 100.0f + days;
+        contents += record(year, month, day, {a, b});
+        raw.push_back(a);
+        raw.push_back(b);
+      }
+    }
+  }
+  contents += "2002 1 1 abc def\n";  // beyond the walk: never read
+  write_file(dir / "model_cal.dat", contents);
+  ASSERT_EQ(days, 366 + 365);
+
+  EXPECT_EQ(run(), "");
+
+  const std::vector<float> expected = jittered(raw);
+  std::size_t k = 0;
+  int zeros = 0;
+  for (int y = 1; y <= 2; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      const int base = 1999;
+      const int length = m == 2 ? (y == 1 ? 29 : 28) : days_in_month(m);
+      for (int d = 1; d <= length; ++d) {
+        for (int v = 1; v <= nvar; ++v, ++k) {
+          ASSERT_EQ(model_cal(v, y, m, d), expected[k]) << base + y << "-" << m << "-" << d;
+          const float x = raw[k];
+          if (x == 0.0f) {
+            ++zeros;
+            EXPECT_EQ(model_cal(v, y, m, d), 0.0f);
+          }
+          // Away from zero, by less than 0.01 % before the rounding of the sum.
+          const float moved = (model_cal(v, y, m, d) - x) * (x < 0.0f ? -1.0f : 1.0f);
+          EXPECT_GE(moved, 0.0f);
+          EXPECT_LE(moved, 1.0e-4f * std::fabs(x) + std::fabs(x) * 1.2e-7f);
+        }
+      }
+    }
+  }
+  EXPECT_GT(zeros, 0);
+  EXPECT_EQ(model_cal(1, 2, 2, 29), 0.0f);  // 2001-02-29 does not exist
+  EXPECT_EQ(k, raw.size());
+
+  // The generator advanced by 1000 draws plus one per value stored.
+  reset_random_state();
+  int replay = -1341;
+  for (std::size_t i = 0; i < 1000 + raw.size(); ++i) RAN1(replay);
+  EXPECT_EQ(seed, replay);
+}
+
+TEST_F(SeriesReaderTest, CopiesRawHeadersAsExactly280Characters) {
+  const std::string long_header(300, 'h');
+  write_file(dir / "model_cal.dat", "  short header\t\r\n");
+  write_file(dir / "model_val.dat", long_header + "\n");
+  write_file(dir / "obs_cal.dat", "observed header is not copied\n");
+  run();
+  EXPECT_EQ(read_file(dir / "corrected_cal.dat"), pad_to("  short header\t", 280) + "\r\n");
+  EXPECT_EQ(read_file(dir / "corrected_val.dat"), std::string(280, 'h') + "\r\n");
+}
+
+TEST_F(SeriesReaderTest, ShortFileIsReportedOnlyWhenAnEarlierYearIsCut) {
+  // Three years of three January days each; each row keeps the first `records` records.
+  struct Row {
+    int file;  // 0 model_cal, 1 model_val, 2 obs_cal, 3 obs_val
+    int records;
+    const char* message;
+  };
+  const Row rows[] = {
+      {0, 0, "Only a part of current raw data is read\n"},
+      {1, 2, "Only a part of future raw data is read\n"},
+      {2, 3, "Only a part of current observed data is read\n"},  // ends at the end of year 1
+      {3, 5, "Only a part of future observed data is read\n"},   // within year 2
+      {0, 6, ""},                                                // at the end of year 2
+      {2, 8, ""},                                                // within the last year
+      {3, 9, ""},
+      {1, 12, ""},  // surplus records are never read
+  };
+  const char* files[4] = {"model_cal.dat", "model_val.dat", "obs_cal.dat", "obs_val.dat"};
+  DataArray* arrays[4] = {&model_cal, &model_val, &obs_cal, &obs_val};
+  nvar = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(files[row.file]) + " with " + std::to_string(row.records));
+    reset();
+    use_short_calendar(3);
+    for (int& n : nyears) n = 3;
+    for (int f = 0; f < 4; ++f) {
+      std::string contents = "header\n";
+      for (int i = 1; i <= (f == row.file ? row.records : 9); ++i) {
+        contents += record(2000 + (i - 1) / 3, 1, 1 + (i - 1) % 3, {static_cast<float>(i)});
+      }
+      write_file(dir / files[f], contents);
+    }
+    EXPECT_EQ(run(), row.message);
+    DataArray& data = *arrays[row.file];
+    for (int i = 1; i <= 9; ++i) {
+      const int y = 1 + (i - 1) / 3, d = 1 + (i - 1) % 3;
+      if (i <= row.records) {
+        EXPECT_NEAR(data(1, y, 1, d), i, 1.0e-3) << "record " << i;
+      } else {
+        EXPECT_EQ(data(1, y, 1, d), 0.0f) << "record " << i;
+      }
+    }
+  }
+}
+
+TEST_F(SeriesReaderTest, PartlyReadLastRecordIsNotStored) {
+  use_short_calendar(3);
+  nyears[3] = 1;
+  write_file(dir / "obs_val.dat", "header\n2000 1 1 1.0 2.0\n2000 1 2 3.0\n");
+  EXPECT_EQ(run(), "");
+  EXPECT_NE(obs_val(1, 1, 1, 1), 0.0f);
+  EXPECT_EQ(obs_val(1, 1, 1, 2), 0.0f);
+  EXPECT_EQ(obs_val(2, 1, 1, 2), 0.0f);
+}
+
+TEST_F(SeriesReaderTest, NullValueCarriesThePreviousValueOver) {
+  // Day 2 leaves variable 1 out with two commas, day 3 ends with a slash before variable 2, and
+  // the first record of the next file leaves variable 1 out: each keeps the value read before,
+  // jittered again with a fresh draw.
+  use_short_calendar(3);
+  nyears[0] = 1;
+  nyears[1] = 1;
+  fs::copy_file(fs::path(HALVET_TEST_DATA_DIR) / "series_null_values.dat", dir / "model_cal.dat",
+                fs::copy_options::overwrite_existing);
+  write_file(dir / "model_val.dat", "header\n2000,1,1,,6.0\n");
+  EXPECT_EQ(run(), "");
+  const std::vector<float> expected = jittered({1.5f, 2.5f, 1.5f, 4.0f, 8.0f, 4.0f, 8.0f, 6.0f});
+  EXPECT_EQ(model_cal(1, 1, 1, 1), expected[0]);
+  EXPECT_EQ(model_cal(2, 1, 1, 1), expected[1]);
+  EXPECT_EQ(model_cal(1, 1, 1, 2), expected[2]);
+  EXPECT_EQ(model_cal(2, 1, 1, 2), expected[3]);
+  EXPECT_EQ(model_cal(1, 1, 1, 3), expected[4]);
+  EXPECT_EQ(model_cal(2, 1, 1, 3), expected[5]);
+  EXPECT_EQ(model_val(1, 1, 1, 1), expected[6]);
+  EXPECT_EQ(model_val(2, 1, 1, 1), expected[7]);
+}
+
+TEST_F(SeriesReaderTest, RecordsMaySpanLinesWithTabsAndCommas) {
+  use_short_calendar(3);
+  nyears[2] = 1;
+  fs::copy_file(fs::path(HALVET_TEST_DATA_DIR) / "series_split_records.dat", dir / "obs_cal.dat",
+                fs::copy_options::overwrite_existing);
+  EXPECT_EQ(run(), "");
+  const std::vector<float> expected = jittered({1.5f, 2.5f, 3.5f, 4.5f, -5.5f, 0.0f});
+  EXPECT_EQ(obs_cal(1, 1, 1, 1), expected[0]);
+  EXPECT_EQ(obs_cal(2, 1, 1, 1), expected[1]);
+  EXPECT_EQ(obs_cal(1, 1, 1, 2), expected[2]);
+  EXPECT_EQ(obs_cal(2, 1, 1, 2), expected[3]);
+  EXPECT_EQ(obs_cal(1, 1, 1, 3), expected[4]);
+  EXPECT_EQ(obs_cal(2, 1, 1, 3), 0.0f);
+}
+
+TEST_F(SeriesReaderTest, MonthlyDataFillDaySlotOneOfEachMonth) {
+  data_kind = 1;
+  nvar = 1;
+  nyears[1] = 1;
+  std::string contents = "monthly header\n";
+  for (int m = 1; m <= 12; ++m)
+    contents += std::to_string(2000) + " " + std::to_string(m) + " " + std::to_string(m) + ".25\n";
+  write_file(dir / "model_val.dat", contents);
+  EXPECT_EQ(run(), "");
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_NEAR(model_val(1, 1, m, 1), m + 0.25, 2.0e-3) << m;
+    EXPECT_EQ(model_val(1, 1, m, 2), 0.0f) << m;
+  }
+}
+
+TEST_F(SeriesReaderTest, OwnCalendarOfZeroDaysReadsNothing) {
+  // Data set 3 has months of 0 days; the others follow the standard calendar but have no years.
+  calendar_switch(3) = 1;
+  nyears[2] = 2;
+  write_file(dir / "obs_cal.dat", "header\nnot a record\n");
+  EXPECT_EQ(run(), "");
+}
+
+// Runs READDATA in a child that sends its console to `console`; the parent checks the exit.
+#define EXPECT_RUN_ENDS(statement, stderr_pattern)                                             \
+  EXPECT_EXIT(                                                                                 \
+      {                                                                                        \
+        if (std::freopen((dir / "console.txt").c_str(), "w", stdout) == nullptr) std::exit(3); \
+        statement;                                                                             \
+        std::exit(0);                                                                          \
+      },                                                                                       \
+      ::testing::ExitedWithCode(1), stderr_pattern)
+
+TEST_F(SeriesReaderTest, UnreadableRecordEchoesTheLineAndStops) {
+  use_short_calendar(3);
+  nyears[0] = 1;
+  nyears[3] = 1;
+  fs::copy_file(fs::path(HALVET_TEST_DATA_DIR) / "series_unreadable.dat", dir / "obs_val.dat",
+                fs::copy_options::overwrite_existing);
+  write_file(dir / "model_cal.dat", "raw header\n2000 1 1 1 1\n2000 1 2 1 1\n2000 1 3 1 1\n");
+  EXPECT_RUN_ENDS(run(false), "obs_val.dat, line 3: unreadable series record");
+  const std::string line = "2000  1  2  1.5  wet";
+  EXPECT_EQ(read_file(dir / "console.txt"),
+            "          2\n" + pad_to(line.substr(1), 279) + "\nStop - Program terminated.\n");
+  // The header lines written before the stop stay.
+  EXPECT_EQ(read_file(dir / "corrected_cal.dat"), pad_to("raw header", 280) + "\r\n");
+  EXPECT_EQ(read_file(dir / "corrected_val.dat"), pad_to("header only", 280) + "\r\n");
+}
+
+TEST_F(SeriesReaderTest, MissingOrEmptyFileEndsTheRun) {
+  fs::remove(dir / "model_val.dat");
+  EXPECT_RUN_ENDS(run(false), "model_val.dat");
+  reset();
+  fs::copy_file(fs::path(HALVET_TEST_DATA_DIR) / "series_empty.dat", dir / "obs_cal.dat",
+                fs::copy_options::overwrite_existing);
+  EXPECT_RUN_ENDS(run(false), "obs_cal.dat, line 1: the series file has no header line");
+}
+
+TEST_F(SeriesReaderTest, SettingBeyondACapacityEndsTheRunNamingIt) {
+  nyears[1] = max_years + 1;
+  EXPECT_RUN_ENDS(run(false), "nyears_model_val = 151, is above the capacity of 150 years");
+  nyears[1] = 0;
+  nvar = max_vars + 1;
+  EXPECT_RUN_ENDS(run(false), "nvar = 31, is above the capacity of 30 variables");
+  nvar = 2;
+  nyears[3] = 1;
+  calendar_switch(4) = 1;
+  month_length_table(5, 4) = 32;
+  EXPECT_RUN_ENDS(run(false), "month 5 of data set 4 32 days, above the capacity of 31 days");
+}
+
+}  // namespace
