@@ -60,17 +60,24 @@ void combine_from_decomposition(const char* routine, RealMatrix& a, int n, int s
   int error_code = 0;
   SVD(size, n, n, copy, w, 1, u, 1, v, error_code, workspace->scratch);
 
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      // The sum lives in the double-precision copy, rounded to double after every term.
-      copy(i, j) = 0.0;
-      for (int k = 1; k <= n; ++k) {
-        if (!(w(k) > cutoff)) continue;
-        if (combination == Combination::inverse) {
-          copy(i, j) = copy(i, j) + v(i, k) * u(j, k) / w(k);
-        } else {
-          copy(i, j) = copy(i, j) + u(j, k) * v(i, k) * std::sqrt(w(k));
-        }
+  // Element (i, j) sums its terms in ascending k in the double-precision copy; with k outermost
+  // every element keeps that order while the elements run side by side.
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) copy(i, j) = 0.0;
+  }
+  for (int k = 1; k <= n; ++k) {
+    const double wk = w(k);
+    if (!(wk > cutoff)) continue;
+    if (combination == Combination::inverse) {
+      for (int j = 1; j <= n; ++j) {
+        const double ujk = u(j, k);
+        for (int i = 1; i <= n; ++i) copy(i, j) = copy(i, j) + v(i, k) * ujk / wk;
+      }
+    } else {
+      const double root = std::sqrt(wk);
+      for (int j = 1; j <= n; ++j) {
+        const double ujk = u(j, k);
+        for (int i = 1; i <= n; ++i) copy(i, j) = copy(i, j) + ujk * v(i, k) * root;
       }
     }
   }

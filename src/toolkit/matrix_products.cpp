@@ -20,15 +20,13 @@ void MATMAT(const RealMatrix& a, const RealMatrix& b, RealMatrix& c, int n, int 
   for (int j = 1; j <= size; ++j) {
     for (int i = 1; i <= size; ++i) c(i, j) = 0.0f;
   }
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      // The running sum is the single-precision element itself: each product is exact in double,
-      // and the sum is rounded to single precision after every term, in ascending k.
-      float sum = 0.0f;
-      for (int k = 1; k <= n; ++k) {
-        sum = (float)((double)sum + (double)a(i, k) * (double)b(k, j));
-      }
-      c(i, j) = sum;
+  // The running sum of c(i, j) is the single-precision element itself: each product is exact in
+  // double, and the sum is rounded to single precision after every term, in ascending k. The
+  // loop over i innermost keeps that order for every element while the rows run side by side.
+  for (int j = 1; j <= n; ++j) {
+    for (int k = 1; k <= n; ++k) {
+      const double bkj = (double)b(k, j);
+      for (int i = 1; i <= n; ++i) c(i, j) = (float)((double)c(i, j) + (double)a(i, k) * bkj);
     }
   }
 }
@@ -36,11 +34,9 @@ void MATMAT(const RealMatrix& a, const RealMatrix& b, RealMatrix& c, int n, int 
 void MATMUL(const RealMatrix& a, const RealVector& x, RealVector& y, int n, int size) {
   check_order("MATMUL", n, size);
   for (int i = 1; i <= size; ++i) y(i) = 0.0f;
-  for (int i = 1; i <= n; ++i) {
-    float sum = 0.0f;
-    for (int j = 1; j <= n; ++j) {
-      sum = (float)((double)sum + (double)a(i, j) * (double)x(j));
-    }
-    y(i) = sum;
+  // Ascending j for every y(i), rounded to single precision after every term.
+  for (int j = 1; j <= n; ++j) {
+    const double xj = (double)x(j);
+    for (int i = 1; i <= n; ++i) y(i) = (float)((double)y(i) + (double)a(i, j) * xj);
   }
 }
