@@ -1,15 +1,98 @@
 #include "toolkit/across_year_stats.h"
 
-void AVSDS(const Array<float, 3>&, int, int, RealMatrix& mean, RealMatrix& sd, RealMatrix& lag1,
-           int, RealVector&, RealVector&, int) {
-  mean.fill(0.0f);
-  sd.fill(0.0f);
-  lag1.fill(0.0f);
+#include "common/dimension.h"
+#include "common/temp.h"
+#include "toolkit/sample_stats.h"
+
+void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& mean,
+           RealMatrix& sd, RealMatrix& lag1, int count, RealVector& minimum, RealVector& maximum,
+           int extent) {
+  for (int k = 1; k <= extent; ++k) {
+    for (int i = 1; i <= max_vars; ++i) {
+      mean(i, k) = 0.0f;
+      sd(i, k) = 0.0f;
+      lag1(i, k) = 0.0f;
+    }
+  }
+  // The values of one variable, (year, slot), created afresh for the call.
+  RealMatrix values("avsds_values", {max_years, extent});
+  for (int i = 1; i <= nvar; ++i) {
+    maximum(i) = -10000.0f;
+    minimum(i) = 10000.0f;
+    for (int y = 1; y <= nyears; ++y) {
+      for (int k = 1; k <= count; ++k) {
+        const float value = aggregates(i, y, k);
+        if (value > maximum(i)) maximum(i) = value;
+        if (value < minimum(i)) minimum(i) = value;
+      }
+    }
+    values.fill(0.0f);
+    for (int y = 1; y <= nyears; ++y) {
+      for (int k = 1; k <= count; ++k) values(y, k) = aggregates(i, y, k);
+    }
+
+    // Each slot against the slot before it in time; the first slot of a year pairs with the
+    // last slot of the year before, so it has one pair fewer.
+    for (int k = 1; k <= count; ++k) {
+      int n = 0;
+      for (int y = 1; y <= nyears; ++y) {
+        if (k >= 2) {
+          ++n;
+          work_x(n) = values(y, k);
+          work_y(n) = values(y, k - 1);
+        } else if (y >= 2) {
+          ++n;
+          work_x(n) = values(y, 1);
+          work_y(n) = values(y - 1, count);
+        }
+      }
+      float r, mean_x, mean_y, sd_x, sd_y;
+      AVSDCOR(n, r, mean_x, mean_y, sd_x, sd_y);
+      lag1(i, k) = r;
+    }
+
+    for (int k = 1; k <= count; ++k) {
+      for (int y = 1; y <= nyears; ++y) work_x(y) = values(y, k);
+      float slot_mean, slot_sd;
+      BASIC(work_x, slot_mean, slot_sd, nyears);
+      // The floor keeps every later division by the SD finite.
+      if (slot_sd < 0.001f) slot_sd = 0.001f;
+      sd(i, k) = slot_sd;
+      mean(i, k) = slot_mean;
+    }
+  }
 }
 
-void AVSDY(const RealMatrix&, int, int, RealVector& mean, RealVector& sd, RealVector& lag1,
-           RealVector&, RealVector&) {
-  mean.fill(0.0f);
-  sd.fill(0.0f);
-  lag1.fill(0.0f);
+void AVSDY(const RealMatrix& series, int nvar, int nyears, RealVector& mean, RealVector& sd,
+           RealVector& lag1, RealVector& minimum, RealVector& maximum) {
+  for (int i = 1; i <= max_vars; ++i) {
+    mean(i) = 0.0f;
+    sd(i) = 0.0f;
+    lag1(i) = 0.0f;
+  }
+  for (int i = 1; i <= nvar; ++i) {
+    maximum(i) = -10000.0f;
+    minimum(i) = 10000.0f;
+    for (int y = 1; y <= nyears; ++y) {
+      const float value = series(i, y);
+      if (value > maximum(i)) maximum(i) = value;
+      if (value < minimum(i)) minimum(i) = value;
+    }
+
+    for (int y = 1; y <= nyears; ++y) work_z(y) = series(i, y);
+    float series_mean, series_sd;
+    BASIC(work_z, series_mean, series_sd, nyears);
+    if (series_sd < 0.01f) series_sd = 0.01f;
+    sd(i) = series_sd;
+    mean(i) = series_mean;
+
+    for (int t = 2; t <= nyears; ++t) {
+      work_x(t - 1) = series(i, t);
+      work_y(t - 1) = series(i, t - 1);
+    }
+    float r, mean_x, mean_y, sd_x, sd_y;
+    AVSDCOR(nyears - 1, r, mean_x, mean_y, sd_x, sd_y);
+    if (r > 1.0f) r = 1.0f;
+    lag1(i) = r;
+  }
 }

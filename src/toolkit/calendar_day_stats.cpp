@@ -1,9 +1,115 @@
 #include "toolkit/calendar_day_stats.h"
 
-void SDSMOOTH(const DataArray&, Array<float, 3>& mean, Array<float, 3>& sd, Array<float, 3>& lag1,
-              int, int, const IntVector&, int, int, int, const IntVector&, const IntMatrix&, float,
-              RealVector&, RealVector&, int) {
+#include <string>
+
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "common/temp.h"
+#include "toolkit/calendar.h"
+#include "toolkit/sample_stats.h"
+
+namespace {
+
+// The days of one variable laid end to end in calendar order: position p holds the value of the
+// p-th day of the data set. Shifting a date by k days with DAY_POS or DAY_NEG moves its position
+// by k, a date outside the data set is a position outside 1..day_count, and the previous day of
+// position p is p - 1, across month and year ends and through months without days alike.
+constexpr int max_positions = max_years * max_months * max_days;
+RealVector day_values("sdsmooth_day_values", {max_positions});
+IntMatrix month_start("sdsmooth_month_start", {max_years, max_months});
+IntMatrix month_days("sdsmooth_month_days", {max_years, max_months});
+
+float average(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) / 2.0); }
+
+}  // namespace
+
+void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& sd,
+              Array<float, 3>& lag1, int window_half_width, int nvar,
+              const IntVector& days_in_month, int nyears, int base_year, int data_set,
+              const IntVector& calendar_switch, const IntMatrix& month_length_table,
+              float missing_value, RealVector& minimum, RealVector& maximum, int months_per_year) {
   mean.fill(0.0f);
   sd.fill(0.0f);
   lag1.fill(0.0f);
+  const bool own_calendar = calendar_switch(data_set) != 0;
+
+  // Where each month of each year starts in the end-to-end layout.
+  int day_count = 0;
+  for (int y = 1; y <= nyears; ++y) {
+    for (int m = 1; m <= months_per_year; ++m) {
+      const int length = month_length(m, y, base_year, data_set, calendar_switch,
+                                      month_length_table, days_in_month);
+      if (length < 0) {
+        fail("SDSMOOTH: month " + std::to_string(m) + " of data set " + std::to_string(data_set) +
+             " has a negative length");
+      }
+      month_start(y, m) = day_count + 1;
+      month_days(y, m) = length;
+      day_count += length;
+    }
+  }
+
+  for (int i = 1; i <= nvar; ++i) {
+    // Extremes over every day of the series; a value equal to missing_value counts.
+    minimum(i) = 100000.0f;
+    maximum(i) = -100000.0f;
+    int p = 0;
+    for (int y = 1; y <= nyears; ++y) {
+      for (int m = 1; m <= months_per_year; ++m) {
+        for (int d = 1; d <= month_days(y, m); ++d) {
+          const float value = series(i, y, m, d);
+          day_values(++p) = value;
+          if (value >= missing_value) {
+            if (value > maximum(i)) maximum(i) = value;
+            if (value < minimum(i)) minimum(i) = value;
+          }
+        }
+      }
+    }
+
+    for (int m = 1; m <= months_per_year; ++m) {
+      const int cell_days = own_calendar ? month_length_table(m, data_set) : days_in_month(m);
+      for (int d = 1; d <= cell_days; ++d) {
+        int n = 0;
+        for (int y = 1; y <= nyears; ++y) {
+          if (!own_calendar && m == 2) {
+            int february = 0;
+            DAYCOUNT(base_year, y, february);
+            if (d > february) continue;
+          }
+          const int centre = month_start(y, m) + d - 1;
+          for (int offset = -window_half_width; offset <= window_half_width; ++offset) {
+            const int q = centre + offset;
+            // Outside the data set, or the first day, which has no previous day.
+            if (q < 2 || q > day_count) continue;
+            const float today = day_values(q);
+            const float yesterday = day_values(q - 1);
+            if (today > missing_value && yesterday > missing_value) {
+              if (n == max_series) {
+                fail("SDSMOOTH: the moving window of month " + std::to_string(m) + " day " +
+                     std::to_string(d) + " collects more than " + std::to_string(max_series) +
+                     " pairs");
+              }
+              ++n;
+              work_x(n) = today;
+              work_y(n) = yesterday;
+            }
+          }
+        }
+        if (n > 0) {
+          float r, mean_x, mean_y, sd_x, sd_y;
+          AVSDCOR(n, r, mean_x, mean_y, sd_x, sd_y);
+          mean(i, m, d) = average(mean_x, mean_y);
+          sd(i, m, d) = average(sd_x, sd_y);
+          lag1(i, m, d) = r;
+        }
+      }
+    }
+
+    // February 29 takes the average of its neighbours in every calendar, also where it is an
+    // ordinary day of an own calendar.
+    mean(i, 2, 29) = average(mean(i, 2, 28), mean(i, 3, 1));
+    sd(i, 2, 29) = average(sd(i, 2, 28), sd(i, 3, 1));
+    lag1(i, 2, 29) = average(lag1(i, 2, 28), lag1(i, 3, 1));
+  }
 }
