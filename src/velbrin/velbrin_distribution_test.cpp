@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/data.h"
+#include "common/dimension.h"
+#include "toolkit/calendar.h"
+#include "velbrin/core_state.h"
+#include "velbrin/distribution_correction.h"
+#include "velbrin/quantile_tables.h"
+
+namespace {
+
+struct Sample {
+  std::vector<float> values;
+  float operator()(int r) const { return values.at(r - 1); }
+  int n() const { return static_cast<int>(values.size()); }
+};
+
+double position(int r, int n) { return static_cast<float>(static_cast<double>(r) / (n + 1)); }
+
+TEST(QuantileMapping, ExceedancePositionOfAValueInItsSample) {
+  struct Case {
+    const char* name;
+    Sample t;
+    float x;
+    double expected;
+  };
+  const Case cases[] = {
+      {"largest value", {{9, 7, 5, 3}}, 9, position(1, 4)},
+      {"above the range", {{9, 7, 5, 3}}, 12, position(1, 4)},
+      {"smallest value", {{9, 7, 5, 3}}, 3, position(4, 4)},
+      {"below the range", {{9, 7, 5, 3}}, -1, position(4, 4)},
+      {"a rank inside", {{9, 7, 5, 3}}, 7, position(2, 4)},
+      {"halfway between ranks 2 and 3", {{9, 7, 5, 3}}, 6, (position(2, 4) + position(3, 4)) / 2},
+      {"run of ties takes the last of them", {{5, 3, 3, 3, 1}}, 3, position(4, 5)},
+      {"tie at the top", {{5, 5, 2}}, 5, position(1, 3)},
+      {"tie at the bottom", {{5, 2, 2}}, 2, position(3, 3)},
+      {"one value", {{4}}, 1, 0.5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(exceedance_position(c.t, c.t.n(), c.x), c.expected, 1e-6) << c.name;
+  }
+}
+
+TEST(QuantileMapping, ValueAtAPositionOfASample) {
+  const Sample o{{40, 30, 20, 10}};  // positions 0.2, 0.4, 0.6, 0.8
+  struct Case {
+    const char* name;
+    Sample s;
+    float p;
+    double expected;
+  };
+  const Case cases[] = {
+      {"at the first position", o, 0.2f, 40},
+      {"above the first position", o, 0.1f, 40},
+      {"at the last position", o, 0.8f, 10},
+      {"beyond the last position", o, 0.95f, 10},
+      {"between ranks 1 and 2", o, 0.25f, 37.5},
+      {"at rank 3 exactly", o, static_cast<float>(position(3, 4)), 20},
+      {"between equal values", {{4, 4, 4, 1}}, 0.5f, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(value_at_position(c.s, c.s.n(), c.p), c.expected, 2e-5) << c.name;
+  }
+}
+
+// Maps x through the three samples as the distribution correction does.
+float map(const Sample& t, const Sample& c, const Sample& o, float x) {
+  const float p = exceedance_position(t, t.n(), x);
+  return static_cast<float>(static_cast<double>(x) + value_at_position(o, o.n(), p) -
+                            value_at_position(c, c.n(), p));
+}
+
+TEST(QuantileMapping, EqualSizesMapTheRthValueOntoTheRthObservedValue) {
+  const Sample model{{13.7f, 9.1f, 4.4f, 0.3f, -2.9f}};
+  const Sample observed{{21.25f, 11.5f, 3.0f, 2.5f, -8.75f}};
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(map(model, model, observed, model(r)), observed(r)) << r;
+}
+
+TEST(QuantileMapping, UnequalSizesInterpolateTheObservedSample) {
+  // Three model values at 0.25, 0.5, 0.75 against four observed values at 0.2 ... 0.8.
+  const Sample model{{3, 2, 1}};
+  const Sample observed{{40, 30, 20, 10}};
+  EXPECT_NEAR(map(model, model, observed, 3), 37.5, 2e-5);
+  EXPECT_NEAR(map(model, model, observed, 2), 25.0, 2e-5);
+  EXPECT_NEAR(map(model, model, observed, 1), 12.5, 2e-5);
+  // Four model values against two observed ones: the largest lies before 1/3 and takes O(1).
+  const Sample long_model{{4, 3, 2, 1}};
+  const Sample short_observed{{50, 10}};
+  EXPECT_EQ(map(long_model, long_model, short_observed, 4), 50.0f);
+  EXPECT_EQ(map(long_model, long_model, short_observed, 1), 10.0f);
+}
+
+// Core storage for nyears years; the variable extent stays at its capacity.
+struct CoreFixture : testing::Test {
+  IntMatrix nesting_table{"nesting_table", {n_time_scales, n_correction_types}};
+  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
+  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
+  void SetUp() override {
+    allocate_core_state(max_vars, 10);
+    DAY(days_in_month, max_months);
+    bound_low.fill(-1.0e6f);
+    bound_high.fill(1.0e6f);
+  }
+  void run(int scale, int period, int nvar, int data_kind, int w, int months, int nseasons,
+           int nyears_obs, int nyears_cal, int base_cal, int nyears_val, int base_val) {
+    correct_distribution(scale, period, nesting_table, nvar, data_kind, w, days_in_month,
+                         calendar_switch, month_length_table, months, nseasons, nyears_obs,
+                         nyears_cal, base_cal, nyears_val, base_val);
+  }
+};
+
+using DistributionCorrection = CoreFixture;
+
+TEST_F(DistributionCorrection, ValidationPeriodReusesTheCalibrationSamplesOfItsPass) {
+  nesting_table(2, 2) = 1;
+  const float observed[3] = {30, 10, 20};
+  const float calibration[3] = {2, 3, 1};
+  for (int y = 1; y <= 3; ++y) {
+    obs_month(1, y, 1) = observed[y - 1];
+    working_month(1, y, 1) = calibration[y - 1];
+  }
+  CDFMS(obs_month, 1, 3, obs_sorted_month, 1, max_vars, max_years, max_months);
+  run(2, 1, 1, 1, 0, 1, 1, 3, 3, 1990, 3, 2040);
+  EXPECT_EQ(working_month(1, 1, 1), 20.0f);
+  EXPECT_EQ(working_month(1, 2, 1), 30.0f);
+  EXPECT_EQ(working_month(1, 3, 1), 10.0f);
+
+  // Validation: each value keeps its own position and moves by O - C of the calibration samples.
+  const float validation[3] = {1.5f, 5.0f, 2.5f};
+  for (int y = 1; y <= 3; ++y) working_month(1, y, 1) = validation[y - 1];
+  run(2, 2, 1, 1, 0, 1, 1, 3, 3, 1990, 3, 2040);
+  EXPECT_FLOAT_EQ(working_month(1, 1, 1), 1.5f + 10 - 1);
+  EXPECT_FLOAT_EQ(working_month(1, 2, 1), 5.0f + 30 - 3);
+  EXPECT_FLOAT_EQ(working_month(1, 3, 1), 2.5f + 20 - 2);
+}
+
+TEST_F(DistributionCorrection, MonthlyScaleClipsOnlyMonthlyData) {
+  nesting_table(2, 2) = 1;
+  bound_high(1, 1) = 25.0f;
+  for (int y = 1; y <= 2; ++y) obs_month(1, y, 1) = 10.0f * y + 10;  // 20, 30
+  CDFMS(obs_month, 1, 2, obs_sorted_month, 1, max_vars, max_years, max_months);
+  for (int data_kind : {0, 1}) {
+    working_month(1, 1, 1) = 1.0f;
+    working_month(1, 2, 1) = 2.0f;
+    run(2, 1, 1, data_kind, 0, 1, 1, 2, 2, 1990, 2, 1990);
+    EXPECT_EQ(working_month(1, 2, 1), data_kind == 0 ? 30.0f : 25.0f) << data_kind;
+    EXPECT_EQ(working_month(1, 1, 1), 20.0f);
+  }
+}
+
+TEST_F(DistributionCorrection, SeasonalCalibrationStatisticsComeFromTheSeriesAsTheStepFindsIt) {
+  nesting_table(3, 2) = 1;
+  const float values[4] = {1, 4, 2, 3};
+  for (int y = 1; y <= 4; ++y) {
+    working_season(1, y, 1) = values[y - 1];
+    obs_season(1, y, 1) = 100.0f * y;
+  }
+  CDFMS(obs_season, 1, 4, obs_sorted_season, 1, max_vars, max_years, max_seasons);
+  run(3, 1, 1, 1, 0, 12, 1, 4, 4, 1990, 4, 1990);
+  EXPECT_FLOAT_EQ(cal_stats_season.mean(1, 1), 2.5f);
+  EXPECT_NEAR(cal_stats_season.sd(1, 1), 1.118034f, 1e-6);
+  EXPECT_EQ(working_season(1, 2, 1), 400.0f);
+}
+
+TEST_F(DistributionCorrection, EmptySampleLeavesTheValueUnchanged) {
+  // Triannual: the observed calibration data have no block.
+  nesting_table(5, 2) = -1;
+  n_blocks_obs = 0;
+  n_blocks_cal = n_blocks_model = 2;
+  working_triannual(1, 1) = 7.0f;
+  working_triannual(1, 2) = 8.0f;
+  bound_high.fill(0.0f);  // would clip anything mapped
+  run(5, 1, 1, 1, 0, 12, 4, 3, 6, 1990, 6, 1990);
+  EXPECT_EQ(working_triannual(1, 1), 7.0f);
+  EXPECT_EQ(working_triannual(1, 2), 8.0f);
+}
+
+TEST_F(DistributionCorrection, SwitchOffLeavesTheSeriesAlone) {
+  working_year(1, 1) = 3.0f;
+  obs_year(1, 1) = 9.0f;
+  CDFY(obs_year, 1, 1, obs_sorted_year, max_vars, max_years);
+  run(4, 1, 1, 1, 0, 12, 4, 1, 1, 1990, 1, 1990);
+  EXPECT_EQ(working_year(1, 1), 3.0f);
+}
+
+TEST_F(DistributionCorrection, DailyScaleMapsEachCalendarDayAndSkipsDaysTheObservationsLack) {
+  nesting_table(1, 2) = 1;
+  // Observed: 2001 and 2002 (no February 29); model: 2003 and 2004 (2004 a leap year).
+  DataArray obs = make_data_array("obs");
+  for (int y = 1; y <= 2; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 31; ++d)
+        for (int v = 1; v <= 2; ++v) {
+          obs(v, y, m, d) = 1000.0f * v + 100.0f * y + d;
+          working_day(v, y, m, d) = 10.0f * v + (3 - y) + 0.5f * m;
+        }
+  CDFSMOOTH(obs, obs_day_sample_size, 0, 2, days_in_month, 2, 2000, 12, 3, calendar_switch,
+            month_length_table, 3);
+  run(1, 1, 2, 0, 0, 12, 4, 2, 2, 2002, 2, 2002);
+  for (int v = 1; v <= 2; ++v) {
+    for (int m : {1, 2, 7, 12}) {
+      for (int d : {1, 15, 28}) {
+        // Year 1 holds the larger model value of the day, so it takes the larger observed one.
+        EXPECT_EQ(working_day(v, 1, m, d), obs(v, 2, m, d)) << v << " " << m << " " << d;
+        EXPECT_EQ(working_day(v, 2, m, d), obs(v, 1, m, d)) << v << " " << m << " " << d;
+      }
+    }
+    EXPECT_EQ(obs_day_sample_size(2, 29), 0);
+    EXPECT_EQ(working_day(v, 2, 2, 29), 10.0f * v + 1 + 1.0f);
+  }
+}
+
+}  // namespace
