@@ -89,28 +89,30 @@ RealMatrix cur_sorted_triannual("cur_sorted_triannual");
 
 namespace {
 
-void size_set(StatisticsSet<3>& set, int nvar) {
-  set.mean.resize({nvar, max_months, max_days});
-  set.sd.resize({nvar, max_months, max_days});
-  set.lag1.resize({nvar, max_months, max_days});
-  set.minimum.resize({nvar});
-  set.maximum.resize({nvar});
+// Statistics sets keep every variable slot: the across-year statistics clear all max_vars
+// variables of their outputs, whatever the number in use.
+void size_set(StatisticsSet<3>& set) {
+  set.mean.resize({max_vars, max_months, max_days});
+  set.sd.resize({max_vars, max_months, max_days});
+  set.lag1.resize({max_vars, max_months, max_days});
+  set.minimum.resize({max_vars});
+  set.maximum.resize({max_vars});
 }
 
-void size_set(StatisticsSet<2>& set, int nvar, int extent) {
-  set.mean.resize({nvar, extent});
-  set.sd.resize({nvar, extent});
-  set.lag1.resize({nvar, extent});
-  set.minimum.resize({nvar});
-  set.maximum.resize({nvar});
+void size_set(StatisticsSet<2>& set, int extent) {
+  set.mean.resize({max_vars, extent});
+  set.sd.resize({max_vars, extent});
+  set.lag1.resize({max_vars, extent});
+  set.minimum.resize({max_vars});
+  set.maximum.resize({max_vars});
 }
 
-void size_set(StatisticsSet<1>& set, int nvar) {
-  set.mean.resize({nvar});
-  set.sd.resize({nvar});
-  set.lag1.resize({nvar});
-  set.minimum.resize({nvar});
-  set.maximum.resize({nvar});
+void size_set(StatisticsSet<1>& set) {
+  set.mean.resize({max_vars});
+  set.sd.resize({max_vars});
+  set.lag1.resize({max_vars});
+  set.minimum.resize({max_vars});
+  set.maximum.resize({max_vars});
 }
 
 void size_record(Lag1ModelRecord<4>& record, int nvar) {
@@ -160,15 +162,14 @@ void allocate_core_state(int nvar, int nyears) {
                         &obs_year, &obs_triannual})
     a->resize({nvar, nyears});
 
-  for (StatisticsSet<3>* set : {&obs_stats_day, &cal_stats_day, &cur_stats_day})
-    size_set(*set, nvar);
+  for (StatisticsSet<3>* set : {&obs_stats_day, &cal_stats_day, &cur_stats_day}) size_set(*set);
   for (StatisticsSet<2>* set : {&obs_stats_month, &cal_stats_month, &cur_stats_month})
-    size_set(*set, nvar, max_months);
+    size_set(*set, max_months);
   for (StatisticsSet<2>* set : {&obs_stats_season, &cal_stats_season, &cur_stats_season})
-    size_set(*set, nvar, max_seasons);
+    size_set(*set, max_seasons);
   for (StatisticsSet<1>* set : {&obs_stats_year, &cal_stats_year, &cur_stats_year,
                                 &obs_stats_triannual, &cal_stats_triannual, &cur_stats_triannual})
-    size_set(*set, nvar);
+    size_set(*set);
 
   for (Lag1ModelRecord<4>* record : {&obs_lag1_model_day, &cal_lag1_model_day})
     size_record(*record, nvar);

@@ -6,8 +6,10 @@
 // How a unit uses it: include this header and read or write the objects below directly; there is
 // one instance of each for the whole run. allocate_core_state() sizes every array from the run's
 // settings (variables 1..nvar, year indices or blocks 1..the longest of the three data sets) once,
-// at the core's entry, and fills it with zeros; nothing is allocated afterwards. Cells keep their
-// fixed extents: months 1..13, days 1..31, seasons 1..6. Every index is 1-based and bounds-checked.
+// at the core's entry, and fills it with zeros; nothing is allocated afterwards. The statistics
+// sets keep all max_vars variable slots (the across-year statistics clear every slot). Cells keep
+// their fixed extents: months 1..13, days 1..31, seasons 1..6. Every index is 1-based and
+// bounds-checked.
 // "Period" p is 1 (calibration, model_cal) or 2 (validation, model_val).
 //
 // Who writes what:

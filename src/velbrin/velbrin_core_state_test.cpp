@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/dimension.h"
+#include "velbrin/core_state.h"
+
+namespace {
+
+struct Switch {
+  int time_scale;
+  int correction_type;
+  int value;
+};
+
+IntMatrix table_of(const std::vector<Switch>& switches) {
+  IntMatrix table("nesting_table", {n_time_scales, n_correction_types});
+  for (const Switch& s : switches) table(s.time_scale, s.correction_type) = s.value;
+  return table;
+}
+
+TEST(PassPlan, PassCountFollowsIterationsAndCrossSwitchSum) {
+  struct Row {
+    std::vector<Switch> switches;
+    int n_iterations;
+    int cross_sum;
+    int passes;
+  };
+  const Row rows[] = {
+      {{{1, 1, 1}}, 0, 0, 1},                         // bounds pass only
+      {{{1, 1, 1}}, 3, 0, 4},                         // no correlation switches
+      {{{2, 4, 1}}, 0, 1, 2},                         // the single correction pass is the extra
+      {{{2, 4, 1}, {3, 5, 1}}, 3, 2, 5},              // iterations 1 to 4, the fourth extra
+      {{{1, 3, 1}}, 2, 0, 3},                         // lag-1 autocorrelation is not counted
+      {{{2, 4, -1}}, 2, -1, 3},                       // a -1 lowers the sum
+      {{{2, 4, 1}, {4, 4, -1}}, 2, 0, 3},             // 1 and -1 cancel: no extra pass
+      {{{2, 4, 1}, {4, 4, -1}, {5, 5, 1}}, 1, 1, 3},  // triannual lag-1 cross counts too
+  };
+  for (const Row& row : rows) {
+    plan_passes(table_of(row.switches), row.n_iterations);
+    EXPECT_EQ(cross_switch_sum, row.cross_sum) << "iterations " << row.n_iterations;
+    EXPECT_EQ(pass_count, row.passes) << "iterations " << row.n_iterations;
+    for (int pass = 1; pass <= pass_count; ++pass) {
+      EXPECT_EQ(is_extra_pass(pass), row.cross_sum > 0 && pass == row.passes) << pass;
+    }
+  }
+}
+
+TEST(PassPlan, GateSeesTheSumOfAllSwitches) {
+  EXPECT_TRUE(nesting_switches_sum_to_zero(table_of({})));
+  EXPECT_TRUE(nesting_switches_sum_to_zero(table_of({{2, 4, 1}, {3, 4, -1}})));
+  EXPECT_FALSE(nesting_switches_sum_to_zero(table_of({{5, 3, 1}})));
+  EXPECT_FALSE(nesting_switches_sum_to_zero(table_of({{1, 1, -1}})));
+}
+
+TEST(ClipToBounds, HighBoundFirstSoCrossedBoundsGiveTheLowOne) {
+  allocate_core_state(2, 3);
+  bound_low(1, 1) = 0.0f;
+  bound_high(1, 1) = 10.0f;
+  bound_low(2, 1) = 5.0f;  // crossed bounds
+  bound_high(2, 1) = 4.0f;
+  const struct {
+    int period;
+    float value;
+    float expected;
+  } rows[] = {{1, 11.0f, 10.0f}, {1, -1.0f, 0.0f}, {1, 3.0f, 3.0f},
+              {2, 4.5f, 5.0f},   {2, 9.0f, 5.0f},  {2, 1.0f, 5.0f}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(clip_to_bounds(row.value, row.period, 1), row.expected) << row.value;
+  }
+}
+
+TEST(CoreStateDeathTest, SettingsBeyondCapacityEndTheRun) {
+  EXPECT_EXIT(allocate_core_state(max_vars + 1, 10), testing::ExitedWithCode(1), "variables");
+  EXPECT_EXIT(allocate_core_state(3, max_years + 1), testing::ExitedWithCode(1), "years");
+}
+
+}  // namespace
