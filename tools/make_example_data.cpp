@@ -404,8 +404,8 @@ void write_control(const std::string& path, const Options& options) {
   for (int v = 1; v <= options.nvar; ++v) {
     if (kind_of(v) == Kind::rain) {
       double upper = options.monthly ? 3000.0 : 500.0;
-      // A wet month is one with at least 1 unit of precipitation.
-      double threshold = options.monthly ? 1.0 : wet_threshold;
+      // A wet month is one with at least 30 units of precipitation.
+      double threshold = options.monthly ? 30.0 : wet_threshold;
       std::fprintf(file, "%d 0.0 %.1f 1 1 %.1f\n", v, upper, threshold);
     } else {
       std::fprintf(file, "%d -60.0 60.0 0 0\n", v);
