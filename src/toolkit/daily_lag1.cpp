@@ -1,8 +1,285 @@
 #include "toolkit/daily_lag1.h"
 
-void C_G_CORL_DAILY(const DataArray&, Array<float, 4>& coefficient, Array<float, 4>& innovation,
-                    int, int, const IntVector&, int, int, int, const IntVector&, const IntMatrix&,
-                    int, const IntMatrix&, float, int) {
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "toolkit/calendar.h"
+#include "toolkit/lag1_model.h"
+
+// The fit forms nvar * nvar pair samples per calendar day, each of up to nyears * (2w + 1) days.
+// Instead of copying every pair's sample into the work series and calling AVSDCOR on it, the
+// window's dates are listed once per calendar day, the values of all variables at each date and
+// at its previous day are gathered once, and every sum of AVSDCOR is formed for all pairs at once,
+// each sum still taken in the sample's order with the same single-precision rounding after every
+// term, so the correlations are bit-identical to those of AVSDCOR on the copied samples.
+
+namespace {
+
+// Variables are padded to this stride in the gathered rows so that the pair loops have a fixed
+// length; padded slots hold 0 and their results are never read.
+constexpr int stride = 32;
+static_assert(stride >= max_vars, "the gathered rows must hold every variable");
+
+// Correlation matrices of the calendar day being fitted. They carry over from one calendar day
+// to the next for pairs whose sample is empty, and start from M0 = identity, M1 = 0 in every
+// call; the cell fit reads them only.
+RealMatrix lag0("C_G_CORL_DAILY M0", {max_vars, max_vars});
+RealMatrix lag1("C_G_CORL_DAILY M1", {max_vars, max_vars});
+RealMatrix cell_a("C_G_CORL_DAILY A", {max_vars, max_vars});
+RealMatrix cell_b("C_G_CORL_DAILY B", {max_vars, max_vars});
+
+// Per window day l (second index): the values of every variable at the day t (value_t) and at
+// its previous day (value_p), then the same values centred on their means (centred_t,
+// centred_p). Sized from the run's window on first use.
+RealMatrix value_t("C_G_CORL_DAILY values", {stride, 0});
+RealMatrix value_p("C_G_CORL_DAILY previous values", {stride, 0});
+RealMatrix centred_t("C_G_CORL_DAILY centred values", {stride, 0});
+RealMatrix centred_p("C_G_CORL_DAILY centred previous values", {stride, 0});
+
+// Sums of the pairs (i, j) over the shared sample, indexed (j, i): cross_lag1 of the centred
+// x_i(t) x_j(t - 1), cross_lag0 of x_i(t) x_j(t).
+RealMatrix cross_lag1("C_G_CORL_DAILY lag-1 cross sums", {stride, stride});
+RealMatrix cross_lag0("C_G_CORL_DAILY lag-0 cross sums", {stride, stride});
+
+// Per variable over the shared sample: means and sums of squares of the values at t and at t - 1.
+RealVector mean_t("C_G_CORL_DAILY means", {stride});
+RealVector mean_p("C_G_CORL_DAILY previous means", {stride});
+RealVector square_t("C_G_CORL_DAILY sums of squares", {stride});
+RealVector square_p("C_G_CORL_DAILY previous sums of squares", {stride});
+
+void ensure_capacity(int days) {
+  if (value_t.upper(2) >= days) return;
+  value_t.resize({stride, days});
+  value_p.resize({stride, days});
+  centred_t.resize({stride, days});
+  centred_p.resize({stride, days});
+}
+
+// The rounding of AVSDCOR: means as the single-precision sum divided by the count as a real,
+// deviations rounded to single precision, correlation sxy / (sqrt(sxx syy) + 1.0E-20).
+float mean_of(float sum, int n) { return (float)((double)sum / (double)(float)n); }
+float correlation_of(float sxy, float sxx, float syy) {
+  return (float)((double)sxy / (std::sqrt((double)sxx * (double)syy) + (double)1.0e-20f));
+}
+
+// Means over the days 1 to days of the variables marked in keep (rows of width stride), each sum
+// taken in ascending day order. The loops run over the whole padded row so that they vectorise;
+// unmarked slots take 0, so values at or below the missing value never enter an arithmetic
+// operation here.
+void column_means(const RealMatrix& values, const bool* keep, int days, RealVector& means) {
+  float sums[stride] = {};
+  const float* v = values.data();
+  for (int l = 0; l < days; ++l) {
+    const float* row = v + (long)l * stride;
+    for (int a = 0; a < stride; ++a) {
+      sums[a] = (float)((double)sums[a] + (double)(keep[a] ? row[a] : 0.0f));
+    }
+  }
+  for (int a = 0; a < stride; ++a) means(a + 1) = mean_of(sums[a], days);
+}
+
+// Deviations from the means (0 in unmarked slots) and their sums of squares.
+void centre(const RealMatrix& values, const bool* keep, const RealVector& means, int days,
+            RealMatrix& centred, RealVector& squares) {
+  float mean[stride];
+  float sums[stride] = {};
+  for (int a = 0; a < stride; ++a) mean[a] = means(a + 1);
+  const float* v = values.data();
+  float* c = centred.data();
+  for (int l = 0; l < days; ++l) {
+    const float* row = v + (long)l * stride;
+    float* out = c + (long)l * stride;
+    for (int a = 0; a < stride; ++a) {
+      const float d = keep[a] ? (float)((double)row[a] - (double)mean[a]) : 0.0f;
+      out[a] = d;
+      sums[a] = (float)((double)sums[a] + (double)d * (double)d);
+    }
+  }
+  for (int a = 0; a < stride; ++a) squares(a + 1) = sums[a];
+}
+
+// cross_lag1(j, i) and cross_lag0(j, i) over the days 1 to days, for i = 1 to nvar.
+void cross_sums(int nvar, int days) {
+  float* s1 = cross_lag1.data();
+  float* s0 = cross_lag0.data();
+  std::fill(s1, s1 + stride * stride, 0.0f);
+  std::fill(s0, s0 + stride * stride, 0.0f);
+  const float* ct = centred_t.data();
+  const float* cp = centred_p.data();
+  for (int l = 0; l < days; ++l) {
+    const float* xt = ct + (long)l * stride;
+    const float* xp = cp + (long)l * stride;
+    for (int i = 0; i < nvar; ++i) {
+      const double xi = xt[i];
+      float* r1 = s1 + i * stride;
+      float* r0 = s0 + i * stride;
+      for (int j = 0; j < stride; ++j) {
+        r1[j] = (float)((double)r1[j] + xi * (double)xp[j]);
+        r0[j] = (float)((double)r0[j] + xi * (double)xt[j]);
+      }
+    }
+  }
+}
+
+// The pair (i, j) over the window days at which x_i(t), x_j(t - 1) and x_j(t) are all valid, as
+// AVSDCOR forms it from copied samples. Leaves M0 and M1 alone when no day qualifies.
+void fit_pair_with_gaps(int i, int j, int days, float missing_value) {
+  int n = 0;
+  float sum_x = 0.0f, sum_p = 0.0f, sum_t = 0.0f;
+  for (int l = 1; l <= days; ++l) {
+    const float x = value_t(i, l), p = value_p(j, l), t = value_t(j, l);
+    if (!(x > missing_value && p > missing_value && t > missing_value)) continue;
+    ++n;
+    sum_x = (float)((double)sum_x + (double)x);
+    sum_p = (float)((double)sum_p + (double)p);
+    sum_t = (float)((double)sum_t + (double)t);
+  }
+  if (n == 0) return;
+  const float mx = mean_of(sum_x, n), mp = mean_of(sum_p, n), mt = mean_of(sum_t, n);
+  float sxx = 0.0f, spp = 0.0f, stt = 0.0f, sxp = 0.0f, sxt = 0.0f;
+  for (int l = 1; l <= days; ++l) {
+    const float x = value_t(i, l), p = value_p(j, l), t = value_t(j, l);
+    if (!(x > missing_value && p > missing_value && t > missing_value)) continue;
+    const float dx = (float)((double)x - (double)mx);
+    const float dp = (float)((double)p - (double)mp);
+    const float dt = (float)((double)t - (double)mt);
+    sxx = (float)((double)sxx + (double)dx * (double)dx);
+    spp = (float)((double)spp + (double)dp * (double)dp);
+    stt = (float)((double)stt + (double)dt * (double)dt);
+    sxp = (float)((double)sxp + (double)dx * (double)dp);
+    sxt = (float)((double)sxt + (double)dx * (double)dt);
+  }
+  lag1(i, j) = correlation_of(sxp, sxx, spp);
+  lag0(i, j) = correlation_of(sxt, sxx, stt);
+}
+
+}  // namespace
+
+void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
+                    Array<float, 4>& innovation, int window_half_width, int nvar,
+                    const IntVector& days_in_month, int nyears, int base_year, int data_set,
+                    const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                    int inversion_mode, const IntMatrix& nesting_table, float missing_value,
+                    int months_per_year) {
   coefficient.fill(0.0f);
   innovation.fill(0.0f);
+  if (nvar > max_vars) {
+    fail("C_G_CORL_DAILY: " + std::to_string(nvar) + " variables exceed the capacity of " +
+         std::to_string(max_vars));
+  }
+  if (nvar > 0) series.check(1, nvar);
+  const long window_days = 2L * window_half_width + 1;
+  ensure_capacity(
+      (int)std::max(1L, std::min((long)max_series, (long)std::max(nyears, 0) * window_days)));
+
+  lag0.fill(0.0f);
+  lag1.fill(0.0f);
+  for (int i = 1; i <= max_vars; ++i) lag0(i, i) = 1.0f;
+  const int c3 = nesting_table(1, 3), c4 = nesting_table(1, 4), c5 = nesting_table(1, 5);
+  const bool own_calendar = calendar_switch(data_set) != 0;
+
+  for (int m = 1; m <= months_per_year; ++m) {
+    const int month_days = own_calendar ? month_length_table(m, data_set) : days_in_month(m);
+    for (int d = 1; d <= month_days; ++d) {
+      // The window's dates, years in order and within a year the window days in order, each
+      // with its previous day; the values of all variables at both are gathered row by row.
+      int days = 0;
+      bool valid_t[max_vars], valid_p[max_vars];
+      std::fill(valid_t, valid_t + max_vars, true);
+      std::fill(valid_p, valid_p + max_vars, true);
+      for (int y = 1; y <= nyears; ++y) {
+        if (!own_calendar && m == 2) {
+          int february = 0;
+          DAYCOUNT(base_year, y, february);
+          if (d > february) continue;
+        }
+        for (long k = 1; k <= window_days; ++k) {
+          int yy = y, mm = m, dd = (int)(d - window_half_width - 1 + k), end_flag = 0;
+          if (dd < 1) {
+            DAY_NEG(yy, mm, dd, months_per_year, base_year, data_set, calendar_switch,
+                    month_length_table, 0, days_in_month, max_months, end_flag);
+          } else {
+            DAY_POS(yy, mm, dd, months_per_year, base_year, data_set, calendar_switch,
+                    month_length_table, days_in_month, nyears, max_months, end_flag);
+          }
+          if (end_flag == 1) continue;
+          int py = yy, pm = mm, pd = dd - 1;
+          if (dd == 1) {
+            if (yy == 1 && mm == 1) continue;
+            if (mm > 1) {
+              pm = mm - 1;
+            } else {
+              pm = 12;
+              py = yy - 1;
+            }
+            pd = month_length(pm, py, base_year, data_set, calendar_switch, month_length_table,
+                              days_in_month);
+          }
+          if (days == max_series) {
+            fail("C_G_CORL_DAILY: the moving window of month " + std::to_string(m) + ", day " +
+                 std::to_string(d) + " holds more than " + std::to_string(max_series) + " days");
+          }
+          ++days;
+          // The variables of one date are adjacent in the data array (nvar checked above).
+          const float* at_t = &series(1, yy, mm, dd);
+          const float* at_p = &series(1, py, pm, pd);
+          float* row_t = &value_t(1, days);
+          float* row_p = &value_p(1, days);
+          for (int v = 0; v < nvar; ++v) {
+            row_t[v] = at_t[v];
+            row_p[v] = at_p[v];
+            if (!(at_t[v] > missing_value)) valid_t[v] = false;
+            if (!(at_p[v] > missing_value)) valid_p[v] = false;
+          }
+        }
+      }
+
+      // Variables valid throughout the window share one sample in every pair they form: a pair
+      // (i, j) does when i is valid at every t and j at every t and t - 1.
+      bool keep_t[stride] = {}, keep_p[stride] = {};
+      for (int v = 0; v < nvar; ++v) {
+        keep_t[v] = valid_t[v];
+        keep_p[v] = valid_t[v] && valid_p[v];
+      }
+      if (days > 0) {
+        column_means(value_t, keep_t, days, mean_t);
+        column_means(value_p, keep_p, days, mean_p);
+        centre(value_t, keep_t, mean_t, days, centred_t, square_t);
+        centre(value_p, keep_p, mean_p, days, centred_p, square_p);
+        cross_sums(nvar, days);
+      }
+      for (int i = 1; i <= nvar; ++i) {
+        for (int j = 1; j <= nvar; ++j) {
+          if (keep_t[i - 1] && keep_p[j - 1]) {
+            if (days == 0) continue;
+            lag1(i, j) = correlation_of(cross_lag1(j, i), square_t(i), square_p(j));
+            lag0(i, j) = correlation_of(cross_lag0(j, i), square_t(i), square_t(j));
+          } else {
+            fit_pair_with_gaps(i, j, days, missing_value);
+          }
+        }
+      }
+
+      fit_lag1_cell(nvar, lag0, lag1, lag0, false, c3, c4, c5, inversion_mode, cell_a, cell_b);
+      for (int j = 1; j <= nvar; ++j) {
+        for (int i = 1; i <= nvar; ++i) {
+          coefficient(m, d, i, j) = cell_a(i, j);
+          innovation(m, d, i, j) = cell_b(i, j);
+        }
+      }
+    }
+  }
+
+  // February 29 is the mean of its neighbours in every calendar, whatever was fitted for it.
+  for (int j = 1; j <= nvar; ++j) {
+    for (int i = 1; i <= nvar; ++i) {
+      coefficient(2, 29, i, j) =
+          (float)(((double)coefficient(3, 1, i, j) + (double)coefficient(2, 28, i, j)) / 2.0);
+      innovation(2, 29, i, j) =
+          (float)(((double)innovation(3, 1, i, j) + (double)innovation(2, 28, i, j)) / 2.0);
+    }
+  }
 }
