@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "common/fail.h"
@@ -30,35 +31,38 @@ struct Workspace {
   DoubleVector scratch;
 };
 
-void check_order(const char* routine, int n, int size) {
+// Checks the order and creates the working storage of one call (for every n, 1 included).
+std::unique_ptr<Workspace> enter(const char* routine, int n, int size) {
   if (n > size) {
     fail(std::string(routine) + ": order " + std::to_string(n) + " exceeds the matrix size " +
+         std::to_string(size));
+  }
+  try {
+    return std::make_unique<Workspace>(size);
+  } catch (const std::bad_alloc&) {
+    fail(std::string(routine) + ": cannot create the working arrays of size " +
+         std::to_string(size));
+  } catch (const std::length_error&) {
+    fail(std::string(routine) + ": cannot create the working arrays of size " +
          std::to_string(size));
   }
 }
 
 // Replaces the leading n by n part of a (n >= 2) by V f(w) U' over the singular values above the
 // cut-off, f(w) = 1 / w or sqrt(w).
-void combine_from_decomposition(const char* routine, RealMatrix& a, int n, int size,
+void combine_from_decomposition(Workspace& workspace, RealMatrix& a, int n, int size,
                                 Combination combination) {
-  std::unique_ptr<Workspace> workspace;
-  try {
-    workspace = std::make_unique<Workspace>(size);
-  } catch (const std::bad_alloc&) {
-    fail(std::string(routine) + ": cannot create the working arrays of size " +
-         std::to_string(size));
-  }
-  DoubleMatrix& copy = workspace->copy;
-  DoubleMatrix& u = workspace->u;
-  DoubleVector& w = workspace->w;
-  DoubleMatrix& v = workspace->v;
+  DoubleMatrix& copy = workspace.copy;
+  DoubleMatrix& u = workspace.u;
+  DoubleVector& w = workspace.w;
+  DoubleMatrix& v = workspace.v;
 
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) copy(i, j) = (double)a(i, j);
   }
   // The error code is not examined: a decomposition that stopped early is combined as it stands.
   int error_code = 0;
-  SVD(size, n, n, copy, w, 1, u, 1, v, error_code, workspace->scratch);
+  SVD(size, n, n, copy, w, 1, u, 1, v, error_code, workspace.scratch);
 
   // Element (i, j) sums its terms in ascending k in the double-precision copy; with k outermost
   // every element keeps that order while the elements run side by side.
@@ -89,16 +93,16 @@ void combine_from_decomposition(const char* routine, RealMatrix& a, int n, int s
 }  // namespace
 
 void SOLVE(RealMatrix& a, int n, int size) {
-  check_order("SOLVE", n, size);
+  const std::unique_ptr<Workspace> workspace = enter("SOLVE", n, size);
   if (n == 1) {
     if (a(1, 1) != 0.0f) a(1, 1) = (float)(1.0 / (double)a(1, 1));
     return;
   }
-  combine_from_decomposition("SOLVE", a, n, size, Combination::inverse);
+  combine_from_decomposition(*workspace, a, n, size, Combination::inverse);
 }
 
 void SQROOT(RealMatrix& a, int n, int size) {
-  check_order("SQROOT", n, size);
+  const std::unique_ptr<Workspace> workspace = enter("SQROOT", n, size);
   if (n == 1) {
     // A negative value gets minus the root of its magnitude, as the decomposition path gives a
     // negative eigenvalue for larger n.
@@ -110,5 +114,5 @@ void SQROOT(RealMatrix& a, int n, int size) {
     }
     return;
   }
-  combine_from_decomposition("SQROOT", a, n, size, Combination::square_root);
+  combine_from_decomposition(*workspace, a, n, size, Combination::square_root);
 }

@@ -163,4 +163,12 @@ TEST(MatrixInverseDeathTest, OrderAboveTheSizeEndsTheRun) {
   EXPECT_EXIT(SQROOT(a, max_vars + 1, max_vars), testing::ExitedWithCode(1), "SQROOT");
 }
 
+// The working arrays are sized from the size argument on every call, n = 1 included.
+TEST(MatrixInverseDeathTest, WorkingArraysThatCannotBeCreatedEndTheRun) {
+  RealMatrix a("a", {max_vars, max_vars});
+  const int huge = 2000000000;
+  EXPECT_EXIT(SOLVE(a, 1, huge), testing::ExitedWithCode(1), "SOLVE: cannot create");
+  EXPECT_EXIT(SQROOT(a, 2, huge), testing::ExitedWithCode(1), "SQROOT: cannot create");
+}
+
 }  // namespace
