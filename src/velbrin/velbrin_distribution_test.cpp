@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/standardise.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 #include "velbrin/distribution_correction.h"
@@ -213,3 +217,88 @@ TEST_F(DistributionCorrection, DailyScaleMapsEachCalendarDayAndSkipsDaysTheObser
 }
 
 }  // namespace
+
+// The whole core on daily series filled directly into the data arrays.
+namespace whole_core {
+
+constexpr int nvar = 2;
+constexpr int nyears = 9;
+
+// Seasonal cycle plus AR(1) noise on every day of the standard calendar from base_year + 1.
+void fill(DataArray& data, int base_year, double level, double spread, double persistence,
+          unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  IntVector standard("standard", {max_months});
+  DAY(standard, max_months);
+  IntVector no_switch("no_switch", {n_data_sets});
+  IntMatrix no_table("no_table", {max_months, n_data_sets});
+  double state[nvar + 1] = {0, 0, 0};
+  for (int y = 1; y <= nyears; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= month_length(m, y, base_year, 1, no_switch, no_table, standard); ++d)
+        for (int v = 1; v <= nvar; ++v) {
+          state[v] =
+              persistence * state[v] + std::sqrt(1 - persistence * persistence) * normal(random);
+          data(v, y, m, d) =
+              static_cast<float>(level * v + 6.0 * std::cos(0.52 * (m - 7)) + spread * state[v]);
+        }
+}
+
+// Core-style annual aggregates: monthly means of every day, seasons of three months, year of four
+// seasons (the seasons below keep every month of a season in its calendar year).
+std::vector<double> annual_aggregates(const DataArray& data, int v, int base_year) {
+  std::vector<double> years;
+  for (int y = 1; y <= nyears; ++y) {
+    double seasons[5] = {0, 0, 0, 0, 0};
+    for (int m = 1; m <= 12; ++m) {
+      int february = 0;
+      DAYCOUNT(base_year, y, february);
+      const int length = m == 2 ? february : (m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31;
+      double sum = 0;
+      for (int d = 1; d <= length; ++d) sum += data(v, y, m, d);
+      seasons[(m % 12) / 3 + 1] += sum / length;
+    }
+    years.push_back((seasons[1] / 3 + seasons[2] / 3 + seasons[3] / 3 + seasons[4] / 3) / 4);
+  }
+  std::sort(years.begin(), years.end());
+  return years;
+}
+
+TEST(WholeCoreDistribution, AnnualSwitchAloneGivesTheObservedAnnualAggregates) {
+  fill(obs_cal, 1979, 20.0, 1.5, 0.6, 11);
+  fill(model_cal, 1979, 23.0, 2.5, 0.8, 12);
+  fill(model_val, 2019, 24.0, 2.5, 0.8, 13);
+  IntMatrix nesting_table("nesting_table", {n_time_scales, n_correction_types});
+  nesting_table(4, 2) = 1;
+  IntVector calendar_switch("calendar_switch", {n_data_sets});
+  IntMatrix month_length_table("month_length_table", {max_months, n_data_sets});
+  IntMatrix season_months("season_months", {max_seasons, max_months});
+  IntVector months_in_season("months_in_season", {max_months});
+  const int seasons[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
+  for (int s = 1; s <= 4; ++s) {
+    months_in_season(s) = 3;
+    for (int i = 1; i <= 3; ++i) season_months(s, i) = seasons[s - 1][i - 1];
+  }
+  RealVector lower_limit("lower_limit", {max_vars}), upper_limit("upper_limit", {max_vars});
+  RealVector threshold("threshold", {max_vars});
+  IntVector threshold_switch("threshold_switch", {max_vars});
+  lower_limit.fill(-500.0f);
+  upper_limit.fill(500.0f);
+  const std::vector<double> raw_validation = annual_aggregates(model_val, 1, 2019);
+
+  STANDARDISE(1979, 1979, nyears, nyears, nvar, 5, nesting_table, 0, 1, nyears, 2019,
+              calendar_switch, month_length_table, season_months, months_in_season, 4, 12, -999.0f,
+              0, lower_limit, upper_limit, threshold, threshold_switch, -1341);
+
+  for (int v = 1; v <= nvar; ++v) {
+    const std::vector<double> observed = annual_aggregates(obs_cal, v, 1979);
+    const std::vector<double> corrected = annual_aggregates(model_cal, v, 1979);
+    for (int y = 0; y < nyears; ++y) EXPECT_NEAR(corrected[y], observed[y], 2e-4) << v << " " << y;
+  }
+  // The validation period moves by what the calibration period shows at the same position.
+  const std::vector<double> validation = annual_aggregates(model_val, 1, 2019);
+  EXPECT_LT(validation.back(), raw_validation.back() - 1.0);
+}
+
+}  // namespace whole_core
