@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "common/data.h"
 #include "common/dimension.h"
+#include "common/standardise.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 #include "velbrin/correlation_correction.h"
@@ -160,3 +163,112 @@ TEST_F(CorrelationCorrection, AnnualCalibrationFitMovesTheLag1TowardTheObservedM
 }
 
 }  // namespace
+
+// The whole core on daily series filled directly into the data arrays: two variables with a
+// seasonal cycle, AR(1) persistence and correlated innovations.
+namespace whole_core {
+
+constexpr int nyears = 16;
+
+int days_of(int m, int y, int base_year) {
+  int february = 0;
+  DAYCOUNT(base_year, y, february);
+  return m == 2 ? february : (m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31;
+}
+
+void fill(DataArray& data, int base_year, double persistence, double cross, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  double state[2] = {0, 0};
+  for (int y = 1; y <= nyears; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= days_of(m, y, base_year); ++d) {
+        const double a = normal(random);
+        const double b = cross * a + std::sqrt(1 - cross * cross) * normal(random);
+        const double shocks[2] = {a, b};
+        for (int v = 1; v <= 2; ++v) {
+          state[v - 1] =
+              persistence * state[v - 1] + std::sqrt(1 - persistence * persistence) * shocks[v - 1];
+          data(v, y, m, d) =
+              static_cast<float>(30.0 * v + 5.0 * std::cos(0.52 * (m - 7)) + 2.0 * state[v - 1]);
+        }
+      }
+}
+
+// Lag-1 autocorrelation of variable 1 and lag-0 cross-correlation of the anomalies from each
+// calendar day's mean over the years.
+void anomaly_correlations(const DataArray& data, int base_year, double& lag1, double& cross) {
+  double mean[3][13][32] = {};
+  int count[13][32] = {};
+  for (int y = 1; y <= nyears; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= days_of(m, y, base_year); ++d) {
+        ++count[m][d];
+        for (int v = 1; v <= 2; ++v) mean[v][m][d] += data(v, y, m, d);
+      }
+  std::vector<double> a[3];
+  for (int y = 1; y <= nyears; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= days_of(m, y, base_year); ++d)
+        for (int v = 1; v <= 2; ++v) a[v].push_back(data(v, y, m, d) - mean[v][m][d] / count[m][d]);
+  auto correlation = [](const std::vector<double>& x, const std::vector<double>& y) {
+    double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
+    const double n = static_cast<double>(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      sx += x[i];
+      sy += y[i];
+    }
+    for (size_t i = 0; i < x.size(); ++i) {
+      sxy += (x[i] - sx / n) * (y[i] - sy / n);
+      sxx += (x[i] - sx / n) * (x[i] - sx / n);
+      syy += (y[i] - sy / n) * (y[i] - sy / n);
+    }
+    return sxy / std::sqrt(sxx * syy);
+  };
+  lag1 = correlation(std::vector<double>(a[1].begin() + 1, a[1].end()),
+                     std::vector<double>(a[1].begin(), a[1].end() - 1));
+  cross = correlation(a[1], a[2]);
+}
+
+TEST(WholeCoreCorrelation, DailySwitchesMoveLag1AndCrossCorrelationsTowardTheObservedOnes) {
+  fill(obs_cal, 1979, 0.4, 0.7, 21);
+  fill(model_cal, 1979, 0.85, 0.1, 22);
+  fill(model_val, 2019, 0.85, 0.1, 23);
+  IntMatrix nesting_table("nesting_table", {n_time_scales, n_correction_types});
+  for (int k = 3; k <= 5; ++k) nesting_table(1, k) = 1;
+  IntVector calendar_switch("calendar_switch", {n_data_sets});
+  IntMatrix month_length_table("month_length_table", {max_months, n_data_sets});
+  IntMatrix season_months("season_months", {max_seasons, max_months});
+  IntVector months_in_season("months_in_season", {max_months});
+  for (int s = 1; s <= 4; ++s) {
+    months_in_season(s) = 3;
+    for (int i = 1; i <= 3; ++i) season_months(s, i) = (3 * (s - 1) + i + 10) % 12 + 1;
+  }
+  RealVector lower_limit("lower_limit", {max_vars}), upper_limit("upper_limit", {max_vars});
+  RealVector threshold("threshold", {max_vars});
+  IntVector threshold_switch("threshold_switch", {max_vars});
+  lower_limit.fill(-500.0f);
+  upper_limit.fill(500.0f);
+
+  double obs_lag1, obs_cross, raw_lag1[3], raw_cross[3];
+  anomaly_correlations(obs_cal, 1978, obs_lag1, obs_cross);
+  anomaly_correlations(model_cal, 1978, raw_lag1[1], raw_cross[1]);
+  anomaly_correlations(model_val, 2018, raw_lag1[2], raw_cross[2]);
+
+  STANDARDISE(1978, 1978, nyears, nyears, 2, 7, nesting_table, 0, 1, nyears, 2018, calendar_switch,
+              month_length_table, season_months, months_in_season, 4, 12, -999.0f, 0, lower_limit,
+              upper_limit, threshold, threshold_switch, -1341);
+
+  for (int p = 1; p <= 2; ++p) {
+    double lag1, cross;
+    anomaly_correlations(p == 1 ? model_cal : model_val, p == 1 ? 1978 : 2018, lag1, cross);
+    EXPECT_LT(std::fabs(lag1 - obs_lag1), 0.5 * std::fabs(raw_lag1[p] - obs_lag1))
+        << "period " << p << ": observed " << obs_lag1 << ", raw " << raw_lag1[p] << ", corrected "
+        << lag1;
+    EXPECT_LT(std::fabs(cross - obs_cross), 0.5 * std::fabs(raw_cross[p] - obs_cross))
+        << "period " << p << ": observed " << obs_cross << ", raw " << raw_cross[p]
+        << ", corrected " << cross;
+  }
+}
+
+}  // namespace whole_core
