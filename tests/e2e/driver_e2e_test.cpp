@@ -1,0 +1,323 @@
+// Both programs run on small generated data sets: the corrected series files hold the header
+// line of their raw file and one record per time step of the model calendar in the record
+// format, the run exits 0, and an unreadable record stops the run with exit status 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::ControlSettings;
+using e2e::RunResult;
+using e2e::TempDir;
+
+struct Date {
+  int year, month, day;
+};
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The time steps of a data set in the standard calendar: every day, or every month.
+std::vector<Date> calendar(int start_year, int nyears, bool monthly) {
+  static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<Date> dates;
+  for (int year = start_year; year < start_year + nyears; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int days = monthly ? 1 : lengths[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
+      for (int day = 1; day <= days; ++day) dates.push_back({year, month, day});
+    }
+  }
+  return dates;
+}
+
+// A series file as the generator writes it: a header line and whitespace-separated records.
+struct Series {
+  std::string header;
+  std::vector<std::vector<double>> values;  // per record, the variables only
+};
+
+Series read_series(const std::string& path, int nvar, bool monthly) {
+  Series series;
+  std::istringstream in(e2e::read_file(path));
+  std::getline(in, series.header);
+  const int date_fields = monthly ? 2 : 3;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    double field = 0.0;
+    std::vector<double> values;
+    for (int i = 0; i < date_fields + nvar && fields >> field; ++i) {
+      if (i >= date_fields) values.push_back(field);
+    }
+    series.values.push_back(values);
+  }
+  return series;
+}
+
+// One value field written with G18.8: fixed form with 8 significant digits and 4 trailing blanks,
+// or exponent form .dddddddd E+nn.
+bool is_g18_8(const std::string& field) {
+  static const std::regex fixed(R"( *-?[0-9]*\.[0-9]+    )");
+  static const std::regex exponent(R"( *-?\.[0-9]{8}E[-+][0-9]{2})");
+  if (field.size() != 18) return false;
+  if (std::regex_match(field, exponent)) return true;
+  if (!std::regex_match(field, fixed)) return false;
+  int digits = 0;
+  for (char c : field) digits += c >= '0' && c <= '9';
+  return digits == 8;
+}
+
+// Checks a corrected series file line by line and gives its values, per record.
+std::vector<std::vector<double>> check_corrected_file(const std::string& path,
+                                                      const std::string& raw_header,
+                                                      const std::vector<Date>& dates, int nvar,
+                                                      bool monthly) {
+  bool crlf_only = false;
+  const std::vector<std::string> lines = e2e::split_lines(e2e::read_file(path), &crlf_only);
+  EXPECT_TRUE(crlf_only) << path << ": every line ends with CR LF";
+  std::vector<std::vector<double>> values;
+  if (lines.empty()) {
+    ADD_FAILURE() << path << " is empty";
+    return values;
+  }
+  std::string header = raw_header.substr(0, 280);
+  header.resize(280, ' ');
+  EXPECT_EQ(lines[0], header) << path << ": the header line";
+  EXPECT_EQ(lines.size(), dates.size() + 1) << path << ": one record per time step";
+  const std::size_t date_width = monthly ? 8 : 11;
+  for (std::size_t k = 0; k < dates.size() && k + 1 < lines.size(); ++k) {
+    const std::string& line = lines[k + 1];
+    char date[32];
+    if (monthly) {
+      std::snprintf(date, sizeof date, "%5d%3d", dates[k].year, dates[k].month);
+    } else {
+      std::snprintf(date, sizeof date, "%5d%3d%3d", dates[k].year, dates[k].month, dates[k].day);
+    }
+    if (line.size() != date_width + 18 * nvar || line.substr(0, date_width) != date) {
+      ADD_FAILURE() << path << " record " << k + 1 << " is not " << date << " and " << nvar
+                    << " values of 18 columns: '" << line << "'";
+      return values;
+    }
+    std::vector<double> record;
+    for (int v = 0; v < nvar; ++v) {
+      const std::string field = line.substr(date_width + 18 * v, 18);
+      EXPECT_TRUE(is_g18_8(field))
+          << path << " record " << k + 1 << " value " << v + 1 << ": '" << field << "'";
+      record.push_back(std::strtod(field.c_str(), nullptr));
+    }
+    values.push_back(record);
+  }
+  return values;
+}
+
+const char* program_path(const std::string& program) {
+  return program == "velbrin" ? VELBRIN_EXE : ASKARN_EXE;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class DriverE2E : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {
+ protected:
+  std::string program() const { return std::get<0>(GetParam()); }
+  bool monthly() const { return std::get<1>(GetParam()) == "monthly"; }
+  std::vector<std::string> kind_args() const { return {"--kind", monthly() ? "monthly" : "daily"}; }
+  TempDir dir{"driver_e2e"};
+};
+
+TEST_P(DriverE2E, UncorrectedRunCarriesTheRawSeriesThrough) {
+  // No correction switched on and no threshold variable: the corrected series files hold the
+  // raw model values with their jitter of less than 0.01 %. The observed validation data cover
+  // fewer years than the model's, which sets the records.
+  std::vector<std::string> args = kind_args();
+  for (const char* arg :
+       {"--years", "3", "--cal-start", "2000", "--val-start", "2003", "--missing", "0.01"}) {
+    args.push_back(arg);
+  }
+  ASSERT_EQ(e2e::run_generator(dir.path(), args).exit_status, 0);
+  ControlSettings settings;
+  settings.data_kind = monthly() ? 1 : 0;
+  settings.nyears = {3, 3, 3, 2};
+  settings.start_year = {2000, 2003, 2000, 2003};
+  settings.limits = {
+      {0.0f, 5000.0f, 1, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}};
+  e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+
+  const RunResult run = e2e::run_program(program_path(program()), dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* progress :
+       {" Finished data reading\n", " Finished calculating statistics of RAW data\n",
+        " Finished Bias correction\n",
+        " Finished calculations of statistics of BIAS CORRECTED data\n"}) {
+    EXPECT_TRUE(contains(run.out, progress)) << progress;
+  }
+
+  const struct {
+    const char* raw;
+    const char* corrected;
+    int start_year;
+  } periods[2] = {{"model_cal.dat", "corrected_cal.dat", 2000},
+                  {"model_val.dat", "corrected_val.dat", 2003}};
+  for (const auto& period : periods) {
+    SCOPED_TRACE(period.corrected);
+    const Series raw = read_series(dir / period.raw, 3, monthly());
+    const std::vector<Date> dates = calendar(period.start_year, 3, monthly());
+    ASSERT_EQ(raw.values.size(), dates.size());
+    const std::vector<std::vector<double>> corrected =
+        check_corrected_file(dir / period.corrected, raw.header, dates, 3, monthly());
+    ASSERT_EQ(corrected.size(), dates.size());
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+      for (int v = 0; v < 3; ++v) {
+        const double x = raw.values[k][v];
+        ASSERT_NEAR(corrected[k][v], x, 1.01e-4 * std::fabs(x) + 1.0e-6)
+            << "record " << k + 1 << " variable " << v + 1;
+      }
+    }
+  }
+}
+
+TEST_P(DriverE2E, CorrectionRunWritesOneRecordPerModelTimeStep) {
+  // The generator's control file: means, SD or distribution and correlations corrected, a
+  // wet-day threshold variable; five years per period, leap years in both.
+  std::vector<std::string> args = kind_args();
+  for (const char* arg :
+       {"--years", "5", "--cal-start", "1999", "--val-start", "2004", "--control"}) {
+    args.push_back(arg);
+  }
+  ASSERT_EQ(e2e::run_generator(dir.path(), args).exit_status, 0);
+
+  const RunResult run = e2e::run_program(program_path(program()), dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, " Finished Bias correction\n"));
+
+  const struct {
+    const char* raw;
+    const char* corrected;
+    int start_year;
+  } periods[2] = {{"model_cal.dat", "corrected_cal.dat", 1999},
+                  {"model_val.dat", "corrected_val.dat", 2004}};
+  for (const auto& period : periods) {
+    SCOPED_TRACE(period.corrected);
+    const Series raw = read_series(dir / period.raw, 3, monthly());
+    const std::vector<Date> dates = calendar(period.start_year, 5, monthly());
+    const std::vector<std::vector<double>> corrected =
+        check_corrected_file(dir / period.corrected, raw.header, dates, 3, monthly());
+    const double upper[3] = {monthly() ? 3000.0 : 500.0, 60.0, 60.0};
+    const double lower[3] = {0.0, -60.0, -60.0};
+    for (const std::vector<double>& record : corrected) {
+      for (int v = 0; v < 3; ++v) {
+        ASSERT_TRUE(std::isfinite(record[v]));
+        ASSERT_TRUE(record[v] == -999.0 || (record[v] >= lower[v] && record[v] <= upper[v]))
+            << record[v];
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DriverE2E,
+                         ::testing::Combine(::testing::Values("velbrin", "askarn"),
+                                            ::testing::Values("daily", "monthly")),
+                         [](const ::testing::TestParamInfo<DriverE2E::ParamType>& info) {
+                           return std::get<0>(info.param) + "_" + std::get<1>(info.param);
+                         });
+
+class DriverInputE2E : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(e2e::run_generator(dir.path(),
+                                 {"--years", "3", "--cal-start", "2000", "--val-start", "2003"})
+                  .exit_status,
+              0);
+    ControlSettings settings;
+    settings.nyears = {3, 3, 3, 3};
+    settings.start_year = {2000, 2003, 2000, 2003};
+    settings.limits = {
+        {0.0f, 500.0f, 1, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}};
+    e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+  }
+  // Rewrites line `number` (from 1) of a file.
+  void replace_line(const std::string& name, int number, const std::string& text) {
+    std::vector<std::string> lines = e2e::split_lines(e2e::read_file(dir / name));
+    lines.at(number - 1) = text;
+    std::string contents;
+    for (const std::string& line : lines) contents += line + "\n";
+    e2e::write_file(dir / name, contents);
+  }
+  const char* program() const { return program_path(GetParam()); }
+  TempDir dir{"driver_input_e2e"};
+};
+
+TEST_P(DriverInputE2E, UnreadableRecordStopsTheRunWithStatusOne) {
+  const std::string bad = " 2000  2  9     1.250    wet     -2.500";
+  replace_line("obs_cal.dat", 41, bad);
+  const std::string model_cal_header = read_series(dir / "model_cal.dat", 3, false).header;
+  const std::string model_val_header = read_series(dir / "model_val.dat", 3, false).header;
+
+  const RunResult run = e2e::run_program(program(), dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  std::string echoed = bad.substr(1);
+  echoed.resize(279, ' ');
+  const std::string stop = "          3\n" + echoed + "\nStop - Program terminated.\n";
+  ASSERT_GE(run.out.size(), stop.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - stop.size()), stop);
+  EXPECT_FALSE(contains(run.out, "Finished data reading"));
+  EXPECT_TRUE(contains(run.err, "obs_cal.dat, line 41")) << run.err;
+  // Nothing but the header lines reached the corrected series files; no statistics were written.
+  std::string header_cal = model_cal_header, header_val = model_val_header;
+  header_cal.resize(280, ' ');
+  header_val.resize(280, ' ');
+  EXPECT_EQ(e2e::read_file(dir / "corrected_cal.dat"), header_cal + "\r\n");
+  EXPECT_EQ(e2e::read_file(dir / "corrected_val.dat"), header_val + "\r\n");
+  EXPECT_FALSE(e2e::file_exists(dir / "stats_raw_cal.txt"));
+}
+
+TEST_P(DriverInputE2E, ShortRawFileIsReportedAndItsMissingDaysWrittenAsZero) {
+  // The raw validation file ends after its first 100 days; the run goes on.
+  std::vector<std::string> lines = e2e::split_lines(e2e::read_file(dir / "model_val.dat"));
+  lines.resize(1 + 100);
+  std::string contents;
+  for (const std::string& line : lines) contents += line + "\n";
+  e2e::write_file(dir / "model_val.dat", contents);
+
+  const RunResult run = e2e::run_program(program(), dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "\nOnly a part of future raw data is read\n")) << run.out;
+  EXPECT_FALSE(contains(run.out, "Only a part of current"));
+  const std::vector<Date> dates = calendar(2003, 3, false);
+  const Series raw = read_series(dir / "model_val.dat", 3, false);
+  const std::vector<std::vector<double>> corrected =
+      check_corrected_file(dir / "corrected_val.dat", raw.header, dates, 3, false);
+  ASSERT_EQ(corrected.size(), dates.size());
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    for (int v = 0; v < 3; ++v) {
+      if (k < 100) {
+        ASSERT_NEAR(corrected[k][v], raw.values[k][v],
+                    1.01e-4 * std::fabs(raw.values[k][v]) + 1e-6);
+      } else {
+        ASSERT_EQ(corrected[k][v], 0.0) << "record " << k + 1;
+      }
+    }
+  }
+}
+
+TEST_P(DriverInputE2E, MissingSeriesFileEndsTheRunNamingIt) {
+  std::remove((dir / "obs_val.dat").c_str());
+  const RunResult run = e2e::run_program(program(), dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(contains(run.err, "obs_val.dat")) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DriverInputE2E, ::testing::Values("velbrin", "askarn"));
+
+}  // namespace

@@ -1,0 +1,97 @@
+#pragma once
+// Helpers of the end-to-end tests: temporary working directories, files written and read back,
+// programs run with their console captured, and control files built from settings.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A fresh directory under /tmp, removed with everything in it when the object goes, unless
+// keep() was called (handy when a test fails and its files are wanted).
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "e2e");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The path of `name` inside the directory.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  void keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  bool keep_ = false;
+};
+
+// Writes the bytes as they are (no line-ending translation); fails the test when it cannot.
+void write_file(const std::string& path, const std::string& contents);
+// The whole file as bytes; an empty text (and a test failure) when it cannot be read.
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// How a program ended and what it wrote on standard output and standard error.
+struct RunResult {
+  int exit_status = -1;  // -1 when the program did not exit normally
+  int signal = 0;        // the signal that ended it, if any
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with the arguments in working_dir, with no standard input, and waits for it.
+RunResult run_program(const std::string& program, const std::string& working_dir,
+                      const std::vector<std::string>& args = {});
+
+// Runs the example data generator (make_example_data) with --out out_dir and the arguments.
+RunResult run_generator(const std::string& out_dir, const std::vector<std::string>& args = {});
+
+// The lines of a text without their endings. crlf_only becomes false when any line, the last
+// one included, does not end with CR LF.
+std::vector<std::string> split_lines(const std::string& text, bool* crlf_only = nullptr);
+
+// Limits record of one variable of the control file.
+struct VariableLimits {
+  float lower = -1.0e6f;
+  float upper = 1.0e6f;
+  int aggregation = 0;
+  int threshold_switch = 0;
+  float threshold = 0.0f;  // written only when threshold_switch > 0
+};
+
+// The settings of a control file "basic.dat"; control_file_text() lays them out record by
+// record. File names are written as they are, on lines of their own.
+struct ControlSettings {
+  // Data sets in the order model_cal, model_val, obs_cal, obs_val.
+  std::array<int, 4> nyears = {2, 2, 2, 2};
+  std::array<int, 4> start_year = {2000, 2002, 2000, 2002};
+  std::string obs_cal_file = "obs_cal.dat";
+  std::string obs_val_file = "obs_val.dat";
+  std::string model_cal_file = "model_cal.dat";
+  std::string model_val_file = "model_val.dat";
+  std::string corrected_cal_file = "corrected_cal.dat";
+  std::string corrected_val_file = "corrected_val.dat";
+  std::string stats_raw_cal_file = "stats_raw_cal.txt";
+  std::string stats_raw_val_file = "stats_raw_val.txt";
+  std::string stats_corrected_cal_file = "stats_corrected_cal.txt";
+  std::string stats_corrected_val_file = "stats_corrected_val.txt";
+  int nvar = 3;
+  int data_kind = 0;  // 0 daily, 1 monthly
+  int n_iterations = 1;
+  float missing_value = -999.0f;
+  int window_half_width = 15;                         // daily data only
+  std::array<int, 4> calendar_switch = {0, 0, 0, 0};  // daily data only
+  // (time scale 1 daily .. 5 triannual) by (correction type 1 mean .. 5 lag-1 cross); the daily
+  // row is written for daily data only.
+  std::array<std::array<int, 5>, 5> nesting = {};
+  std::vector<std::vector<int>> seasons = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
+  std::vector<VariableLimits> limits;  // nvar records; missing ones get the defaults
+  // month_length_table[month - 1][data set - 1], written when the calendar switches add up to
+  // more than 0 (daily data).
+  std::array<std::array<int, 4>, 12> month_length_table = {};
+};
+
+std::string control_file_text(const ControlSettings& settings);
+
+}  // namespace e2e
