@@ -1,0 +1,269 @@
+#include "driver/control_file.h"
+
+#include <vector>
+
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "common/freeform.h"
+#include "common/text_file.h"
+
+void CHECK_BLANK(std::string& name) {
+  const std::size_t first = name.find_first_not_of(" \t");
+  std::string moved(name.size(), ' ');
+  if (first != std::string::npos) moved.replace(0, name.size() - first, name, first);
+  name = moved;
+}
+
+namespace {
+
+// One value due in a free-form read, with the name it is reported under.
+struct Due {
+  ReadTarget target;
+  std::string name;
+};
+
+std::string expected_value(const Due& due) {
+  return std::string(due.target.integer != nullptr ? "an integer" : "a real number") + " for " +
+         due.name;
+}
+
+std::string indexed(const std::string& name, int i) { return name + "(" + std::to_string(i) + ")"; }
+
+std::string indexed(const std::string& name, int i, int j) {
+  return name + "(" + std::to_string(i) + "," + std::to_string(j) + ")";
+}
+
+std::vector<ReadTarget> targets_of(const std::vector<Due>& dues) {
+  std::vector<ReadTarget> targets;
+  for (const Due& due : dues) targets.push_back(due.target);
+  return targets;
+}
+
+// The control file being read: every read either succeeds or ends the run naming the line.
+class ControlReader {
+ public:
+  explicit ControlReader(const std::string& path) : path_(path) {
+    if (!file_.open(path)) fail("cannot open the control file " + path);
+  }
+
+  // A line that nothing uses (a heading or a blank line).
+  void skip() {
+    std::string line;
+    if (!file_.read_line(line)) at_end("a heading line");
+  }
+
+  // Free-form values, as many lines as they need.
+  void values(const std::vector<Due>& dues) {
+    const ReadResult result = read_free(file_, targets_of(dues));
+    check(result, dues, file_.line_number());
+  }
+
+  // A file name: the line's first name_length characters, left-justified; a blank one ends the
+  // run, since it would be echoed and opened as a file.
+  void name(std::string& name, const std::string& setting) {
+    std::string line;
+    if (!file_.read_line(line)) at_end("the file name " + setting);
+    name = text_field(line, 1, name_length);
+    CHECK_BLANK(name);
+    if (name.find_first_not_of(' ') == std::string::npos) {
+      fail_at(path_, file_.line_number(),
+              "expected the file name " + setting + ", found a blank name");
+    }
+  }
+
+  // A nesting record: a 12-column label that nothing uses, then a text of 80 columns holding
+  // the five switches of one time scale; switches missing at the end of the text read as 0.
+  void nesting_record(IntMatrix& nesting_table, int time_scale) {
+    std::string line;
+    const std::string row = "row " + std::to_string(time_scale) + " of nesting_table";
+    if (!file_.read_line(line)) at_end("the nesting record of " + row);
+    std::vector<Due> dues;
+    for (int type = 1; type <= n_correction_types; ++type) {
+      dues.push_back({nesting_table(time_scale, type), indexed("nesting_table", time_scale, type)});
+    }
+    const ReadResult result = read_free_text(text_field(line, 13, 80), targets_of(dues));
+    check(result, dues, file_.line_number());
+  }
+
+  // The limits record of variable i. A threshold variable's record is read again from the
+  // beginning of its line with the threshold as a sixth value, which must stand on that line.
+  void limits_record(RunSettings& s, int i) {
+    int number = 0;
+    std::vector<Due> dues = {{number, "the variable number of limits record " + std::to_string(i)},
+                             {s.lower_limit(i), indexed("lower_limit", i)},
+                             {s.upper_limit(i), indexed("upper_limit", i)},
+                             {s.aggregation_switch(i), indexed("aggregation_switch", i)},
+                             {s.threshold_switch(i), indexed("threshold_switch", i)}};
+    values(dues);
+    if (s.threshold_switch(i) > 0) {
+      const int line = file_.line_number();
+      file_.step_back();
+      dues.push_back({s.threshold(i), indexed("threshold", i)});
+      const ReadResult result = read_free(file_, targets_of(dues));
+      if (file_.line_number() != line || result.status == ReadStatus::end_of_file) {
+        fail_at(path_, line,
+                "expected a real number for " + indexed("threshold", i) +
+                    " on the limits line of variable " + std::to_string(i) + " (" +
+                    indexed("threshold_switch", i) + " is positive), found the end of the line");
+      }
+      check(result, dues, line);
+    } else {
+      s.threshold(i) = 0.0f;
+    }
+    if (s.threshold(i) == 0.0f) s.threshold(i) = 1.0E-8f;
+  }
+
+  int line_number() const { return file_.line_number(); }
+  const std::string& path() const { return path_; }
+  void close() { file_.close(); }
+
+ private:
+  [[noreturn]] void at_end(const std::string& what) {
+    fail_at(path_, file_.line_number() + 1, "expected " + what + ", found the end of the file");
+  }
+
+  void check(const ReadResult& result, const std::vector<Due>& dues, int line) {
+    if (result.status == ReadStatus::end_of_file) {
+      at_end(expected_value(dues[static_cast<std::size_t>(result.target) - 1]));
+    }
+    if (result.status == ReadStatus::wrong_kind) {
+      fail_at(path_, line,
+              "expected " + expected_value(dues[static_cast<std::size_t>(result.target) - 1]) +
+                  ", found \"" + result.text + "\"");
+    }
+  }
+
+  std::string path_;
+  InputFile file_;
+};
+
+// A data set's number of years and start year; the start year is kept as the base year.
+void read_years(ControlReader& reader, int& nyears, int& base_year, const std::string& nyears_name,
+                const std::string& data_set) {
+  int start_year = 0;
+  reader.values({{nyears, nyears_name}, {start_year, "the start year of the " + data_set}});
+  base_year = start_year - 1;
+}
+
+[[noreturn]] void beyond_capacity(const ControlReader& reader, int line, const std::string& setting,
+                                  int value, int capacity) {
+  fail_at(reader.path(), line,
+          setting + " is " + std::to_string(value) + ", beyond its capacity of " +
+              std::to_string(capacity));
+}
+
+}  // namespace
+
+void read_control_file(const std::string& path, RunSettings& s) {
+  ControlReader reader(path);
+
+  reader.skip();
+  reader.skip();
+  read_years(reader, s.nyears_obs_cal, s.base_year_obs_cal, "nyears_obs_cal",
+             "observed calibration data");
+  reader.skip();
+  reader.name(s.obs_cal_file, "obs_cal_file");
+  reader.skip();
+  reader.skip();
+  read_years(reader, s.nyears_obs_val, s.base_year_obs_val, "nyears_obs_val",
+             "observed validation data");
+  reader.skip();
+  reader.name(s.obs_val_file, "obs_val_file");
+  reader.skip();
+  reader.skip();
+  read_years(reader, s.nyears_model_cal, s.base_year_model_cal, "nyears_model_cal",
+             "model calibration data");
+  reader.skip();
+  reader.name(s.model_cal_file, "model_cal_file");
+  reader.skip();
+  reader.name(s.stats_raw_cal_file, "stats_raw_cal_file");
+  reader.skip();
+  reader.name(s.corrected_cal_file, "corrected_cal_file");
+  reader.skip();
+  reader.name(s.stats_corrected_cal_file, "stats_corrected_cal_file");
+  reader.skip();
+  reader.skip();
+  read_years(reader, s.nyears_model_val, s.base_year_model_val, "nyears_model_val",
+             "model validation data");
+  reader.skip();
+  reader.name(s.model_val_file, "model_val_file");
+  reader.skip();
+  reader.name(s.stats_raw_val_file, "stats_raw_val_file");
+  reader.skip();
+  reader.name(s.corrected_val_file, "corrected_val_file");
+  reader.skip();
+  reader.name(s.stats_corrected_val_file, "stats_corrected_val_file");
+  reader.skip();
+  reader.values({{s.nvar, "nvar"}});
+  const int nvar_line = reader.line_number();
+  reader.skip();
+  reader.values({{s.data_kind, "data_kind"}});
+  reader.skip();
+  reader.values({{s.n_iterations, "n_iterations"}});
+  reader.skip();
+  reader.values({{s.missing_value, "missing_value"}});
+  reader.skip();
+  int unused = 0;  // read and used by nothing, but it must be an integer
+  reader.values({{unused, "the integer after missing_value"}});
+  const bool daily = s.data_kind == 0;
+  if (daily) {
+    reader.skip();
+    reader.values({{s.window_half_width, "window_half_width"}});
+    reader.skip();
+    reader.values({{s.calendar_switch(1), indexed("calendar_switch", 1)},
+                   {s.calendar_switch(2), indexed("calendar_switch", 2)},
+                   {s.calendar_switch(3), indexed("calendar_switch", 3)},
+                   {s.calendar_switch(4), indexed("calendar_switch", 4)}});
+  }
+
+  reader.skip();
+  reader.skip();
+  for (int time_scale = daily ? 1 : 2; time_scale <= n_time_scales; ++time_scale) {
+    reader.nesting_record(s.nesting_table, time_scale);
+  }
+
+  reader.skip();
+  reader.values({{s.nseasons, "nseasons"}});
+  const int nseasons_line = reader.line_number();
+  reader.skip();
+  if (s.nseasons > max_seasons) {
+    beyond_capacity(reader, nseasons_line, "nseasons", s.nseasons, max_seasons);
+  }
+  std::vector<Due> season_counts;
+  for (int season = 1; season <= s.nseasons; ++season) {
+    season_counts.push_back({s.months_in_season(season), indexed("months_in_season", season)});
+  }
+  reader.values(season_counts);
+  const int season_counts_line = reader.line_number();
+  reader.skip();
+  for (int season = 1; season <= s.nseasons; ++season) {
+    if (s.months_in_season(season) > max_months) {
+      beyond_capacity(reader, season_counts_line, indexed("months_in_season", season),
+                      s.months_in_season(season), max_months);
+    }
+    std::vector<Due> months;
+    for (int entry = 1; entry <= s.months_in_season(season); ++entry) {
+      months.push_back({s.season_months(season, entry), indexed("season_months", season, entry)});
+    }
+    reader.values(months);
+  }
+
+  for (int k = 0; k < 4; ++k) reader.skip();
+  if (s.nvar > max_vars) beyond_capacity(reader, nvar_line, "nvar", s.nvar, max_vars);
+  for (int i = 1; i <= s.nvar; ++i) reader.limits_record(s, i);
+
+  long long switch_sum = 0;  // wide enough for any four int switches
+  for (int set = 1; set <= n_data_sets; ++set) switch_sum += s.calendar_switch(set);
+  if (daily && switch_sum > 0) {
+    reader.skip();
+    for (int month = 1; month <= s.months_per_year; ++month) {
+      std::vector<Due> lengths;
+      for (int set = 1; set <= n_data_sets; ++set) {
+        lengths.push_back(
+            {s.month_length_table(month, set), indexed("month_length_table", month, set)});
+      }
+      reader.values(lengths);
+    }
+  }
+  reader.close();
+}
