@@ -1,5 +1,6 @@
 #include "toolkit/calendar_day_stats.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/dimension.h"
@@ -18,6 +19,8 @@ constexpr int max_positions = max_years * max_months * max_days;
 RealVector day_values("sdsmooth_day_values", {max_positions});
 IntMatrix month_start("sdsmooth_month_start", {max_years, max_months});
 IntMatrix month_days("sdsmooth_month_days", {max_years, max_months});
+// 1 where the day and its previous day are both valid.
+Array<unsigned char, 1> pair_valid("sdsmooth_pair_valid", {max_positions});
 
 float average(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) / 2.0); }
 
@@ -67,6 +70,10 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
       }
     }
 
+    for (int q = 1; q <= day_count; ++q) {
+      pair_valid(q) = q >= 2 && day_values(q) > missing_value && day_values(q - 1) > missing_value;
+    }
+
     for (int m = 1; m <= months_per_year; ++m) {
       const int cell_days = own_calendar ? month_length_table(m, data_set) : days_in_month(m);
       for (int d = 1; d <= cell_days; ++d) {
@@ -77,23 +84,21 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
             DAYCOUNT(base_year, y, february);
             if (d > february) continue;
           }
+          // The window, less the days outside the data set and the first day, which has no
+          // previous day.
           const int centre = month_start(y, m) + d - 1;
-          for (int offset = -window_half_width; offset <= window_half_width; ++offset) {
-            const int q = centre + offset;
-            // Outside the data set, or the first day, which has no previous day.
-            if (q < 2 || q > day_count) continue;
-            const float today = day_values(q);
-            const float yesterday = day_values(q - 1);
-            if (today > missing_value && yesterday > missing_value) {
-              if (n == max_series) {
-                fail("SDSMOOTH: the moving window of month " + std::to_string(m) + " day " +
-                     std::to_string(d) + " collects more than " + std::to_string(max_series) +
-                     " pairs");
-              }
-              ++n;
-              work_x(n) = today;
-              work_y(n) = yesterday;
+          const int first = std::max(centre - window_half_width, 2);
+          const int last = std::min(centre + window_half_width, day_count);
+          for (int q = first; q <= last; ++q) {
+            if (pair_valid(q) == 0) continue;
+            if (n == max_series) {
+              fail("SDSMOOTH: the moving window of month " + std::to_string(m) + " day " +
+                   std::to_string(d) + " collects more than " + std::to_string(max_series) +
+                   " pairs");
             }
+            ++n;
+            work_x(n) = day_values(q);
+            work_y(n) = day_values(q - 1);
           }
         }
         if (n > 0) {
