@@ -1,0 +1,162 @@
+// Velbrin's mean corrections end to end on generated daily data: the annual mean switch gives the
+// corrected calibration data the observed annual mean, the daily mean switch shifts every value
+// of a calendar day by one amount in both periods, and switches that add up to 0 leave the data
+// as a run without correction leaves them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::ControlSettings;
+using e2e::RunResult;
+using e2e::TempDir;
+
+constexpr int nvar = 3;  // precipitation, maximum and minimum temperature
+constexpr int nyears = 6;
+
+struct Record {
+  int year, month, day;
+  std::vector<double> values;
+};
+
+// The records of a daily series file (raw or corrected), header line skipped.
+std::vector<Record> read_records(const std::string& path) {
+  std::vector<Record> records;
+  std::istringstream in(e2e::read_file(path));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Record record;
+    if (!(fields >> record.year >> record.month >> record.day)) continue;
+    double value = 0.0;
+    for (int v = 0; v < nvar && fields >> value; ++v) record.values.push_back(value);
+    records.push_back(record);
+  }
+  return records;
+}
+
+// Mean over the years of variable v's annual means formed as the core forms them: monthly means
+// of the days, seasonal means of the months of each season within the calendar year, annual means
+// of the four seasons.
+double mean_of_annual_means(const std::vector<Record>& records, int v) {
+  std::map<std::pair<int, int>, std::pair<double, int>> months;
+  for (const Record& r : records) {
+    auto& month = months[{r.year, r.month}];
+    month.first += r.values[v];
+    month.second += 1;
+  }
+  std::map<int, double> years;
+  for (const auto& [key, month] : months) years[key.first] += month.first / month.second / 12.0;
+  double total = 0.0;
+  for (const auto& [year, mean] : years) total += mean;
+  return total / years.size();
+}
+
+class VelbrinMeanE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(e2e::run_generator(dir.path(), {"--years", std::to_string(nyears), "--cal-start",
+                                              "1979", "--val-start", "1990", "--seed", "7"})
+                  .exit_status,
+              0);
+    settings.nyears = {nyears, nyears, nyears, nyears};
+    settings.start_year = {1979, 1990, 1979, 1990};
+    settings.n_iterations = 1;
+    settings.limits = {{0.0f, 5000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
+  }
+
+  // Runs velbrin with the settings; gives the corrected calibration and validation records.
+  std::pair<std::vector<Record>, std::vector<Record>> run() {
+    e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+    const RunResult result = e2e::run_program(VELBRIN_EXE, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    return {read_records(dir / "corrected_cal.dat"), read_records(dir / "corrected_val.dat")};
+  }
+
+  TempDir dir{"velbrin_mean_e2e"};
+  ControlSettings settings;
+};
+
+TEST_F(VelbrinMeanE2E, AnnualMeanSwitchGivesTheObservedAnnualMeans) {
+  settings.nesting[3][0] = 1;
+  const auto [cal, val] = run();
+  const std::vector<Record> observed = read_records(dir / "obs_cal.dat");
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  ASSERT_EQ(cal.size(), observed.size());
+  for (int v = 0; v < nvar; ++v) {
+    const double target = mean_of_annual_means(observed, v);
+    // The model is biased; the correction removes the bias up to the input jitter.
+    EXPECT_GT(std::fabs(mean_of_annual_means(raw, v) - target), 0.05) << v + 1;
+    EXPECT_NEAR(mean_of_annual_means(cal, v), target, 2e-4 * std::fabs(target) + 1e-4) << v + 1;
+  }
+}
+
+TEST_F(VelbrinMeanE2E, DailyMeanSwitchShiftsEachCalendarDayByOneAmount) {
+  settings.nesting[0][0] = 1;
+  const auto [cal, val] = run();
+  const std::vector<Record> raw_cal = read_records(dir / "model_cal.dat");
+  const std::vector<Record> raw_val = read_records(dir / "model_val.dat");
+  ASSERT_EQ(cal.size(), raw_cal.size());
+  ASSERT_EQ(val.size(), raw_val.size());
+  // The temperatures. The correction is applied as a ratio to the value, so a value of 0 (every
+  // dry day of precipitation, a temperature written as 0) stays 0 and is no shift.
+  for (int v = 1; v < nvar; ++v) {
+    // Per calendar day, the shift of its first value and that value.
+    std::map<std::pair<int, int>, std::pair<double, double>> shift;
+    int shifted = 0;
+    for (const auto* period : {&cal, &val}) {
+      const std::vector<Record>& raw = period == &cal ? raw_cal : raw_val;
+      for (std::size_t k = 0; k < raw.size(); ++k) {
+        const Record& r = raw[k];
+        if (r.values[v] == 0.0) continue;
+        const double difference = (*period)[k].values[v] - r.values[v];
+        const auto day = std::make_pair(r.month, r.day);
+        const auto [first, inserted] = shift.emplace(day, std::make_pair(difference, r.values[v]));
+        // The input jitter (below 0.01 % of each value) and the 8 digits of the files set the
+        // tolerance.
+        const double tolerance =
+            1.01e-4 * (std::fabs(r.values[v]) + std::fabs(first->second.second));
+        ASSERT_NEAR(difference, first->second.first, tolerance + 1e-5)
+            << "variable " << v + 1 << " " << r.year << "-" << r.month << "-" << r.day;
+        shifted += std::fabs(difference) > 0.01;
+      }
+    }
+    EXPECT_GT(shifted, 100) << "variable " << v + 1 << " is corrected";
+  }
+}
+
+TEST_F(VelbrinMeanE2E, SwitchesAddingUpToZeroChangeNothing) {
+  settings.limits[0] = {0.0f, 5000.0f, 1, 1, 0.1f};  // with a wet-day adjustment
+  settings.nesting = {};
+  const auto [cal_off, val_off] = run();
+  const std::string cal_file = e2e::read_file(dir / "corrected_cal.dat");
+  const std::string val_file = e2e::read_file(dir / "corrected_val.dat");
+  ASSERT_FALSE(cal_off.empty());
+
+  settings.nesting[1][3] = 1;   // monthly lag-0 cross-correlation
+  settings.nesting[4][3] = -1;  // triannual lag-0 cross-correlation
+  const auto [cal, val] = run();
+  EXPECT_EQ(e2e::read_file(dir / "corrected_cal.dat"), cal_file);
+  EXPECT_EQ(e2e::read_file(dir / "corrected_val.dat"), val_file);
+
+  // The temperatures of the uncorrected run are the raw values up to the input jitter.
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  ASSERT_EQ(raw.size(), cal.size());
+  for (std::size_t k = 0; k < raw.size(); ++k) {
+    for (int v = 1; v < nvar; ++v) {
+      ASSERT_NEAR(cal[k].values[v], raw[k].values[v], 1.01e-4 * std::fabs(raw[k].values[v]) + 1e-6);
+    }
+  }
+}
+
+}  // namespace
