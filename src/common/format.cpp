@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "common/fail.h"
@@ -21,15 +22,41 @@ using u128 = unsigned __int128;
 
 constexpr int max_power_of_5 = 55;  // 5^55 < 2^128
 
+struct PowersOf5 {
+  PowersOf5() {
+    wide[0] = 1;
+    for (int i = 1; i <= max_power_of_5; ++i) wide[i] = wide[i - 1] * 5;
+  }
+  u128 wide[max_power_of_5 + 1];
+};
+
+const PowersOf5 powers_of_5;
+
+constexpr int max_narrow_power_of_5 = 27;  // 5^27 < 2^63
+
 u128 power_of_5(int k) {
-  static const auto table = [] {
-    std::vector<u128> powers(max_power_of_5 + 1);
-    powers[0] = 1;
-    for (int i = 1; i <= max_power_of_5; ++i) powers[i] = powers[i - 1] * 5;
-    return powers;
-  }();
   if (k < 0 || k > max_power_of_5) fail("format engine: decimal scale out of range");
-  return table[k];
+  return powers_of_5.wide[k];
+}
+
+// A positive finite float as m * 2^e with m odd.
+struct Binary {
+  std::uint32_t m;
+  int e;
+};
+
+Binary decompose(float ax) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const int biased = static_cast<int>((bits >> 23) & 0xffu);
+  std::uint32_t m = bits & 0x7fffffu;
+  int e = -149;
+  if (biased != 0) {
+    m |= 0x800000u;
+    e = biased - 150;
+  }
+  const int trailing_zeros = __builtin_ctz(m);  // m > 0
+  return {m >> trailing_zeros, e + trailing_zeros};
 }
 
 // What is left after the integer part of a scaled value, measured against one half.
@@ -40,31 +67,61 @@ struct Scaled {
   Rest rest;
 };
 
-Rest compare_with_half(u128 remainder, u128 divisor) {
+template <class Unsigned>
+Rest compare_with_half(Unsigned remainder, Unsigned divisor) {
   if (remainder == 0) return Rest::none;
-  // remainder < divisor < 2^127, so twice the remainder does not overflow.
-  const u128 twice = remainder * 2;
+  // remainder < divisor <= 2^(bits - 1), so twice the remainder does not overflow.
+  const Unsigned twice = remainder * 2;
   if (twice < divisor) return Rest::below_half;
   return twice == divisor ? Rest::half : Rest::above_half;
 }
 
-// |x| * 10^p split into its integer part and the rest (ax finite and positive).
-Scaled scale_exactly(float ax, int p) {
-  int binary_exponent;
-  const float fraction = std::frexp(ax, &binary_exponent);
-  std::uint32_t m = static_cast<std::uint32_t>(std::ldexp(fraction, 24));
-  int e = binary_exponent - 24;
-  const int trailing_zeros = __builtin_ctz(m);  // m > 0
-  m >>= trailing_zeros;
-  e += trailing_zeros;
+// m * 2^e * 10^p in 64-bit integers; false when that does not suffice.
+bool scale_narrow(Binary b, int p, Scaled& out) {
+  if (p > max_narrow_power_of_5 || p < -max_narrow_power_of_5) return false;
+  const std::uint64_t five = static_cast<std::uint64_t>(powers_of_5.wide[p < 0 ? -p : p]);
+  const int s = b.e + p;
+  if (p >= 0) {
+    std::uint64_t num;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(b.m), five, &num)) return false;
+    if (s >= 0) {
+      if (s >= 63 || (num << s) >> s != num) return false;
+      out = {num << s, Rest::none};
+      return true;
+    }
+    const int t = -s;
+    if (t >= 63) return false;
+    const std::uint64_t divisor = std::uint64_t{1} << t;
+    out = {num >> t, compare_with_half(num & (divisor - 1), divisor)};
+    return true;
+  }
+  std::uint64_t num = b.m;
+  std::uint64_t den = five;
+  if (s >= 0) {
+    if (s >= 63 || (num << s) >> s != num) return false;
+    num <<= s;
+  } else {
+    if (-s >= 62 || (den << -s) >> -s != den || (den << -s) > (std::uint64_t{1} << 62)) {
+      return false;
+    }
+    den <<= -s;
+  }
+  out = {num / den, compare_with_half(num % den, den)};
+  return true;
+}
+
+// |x| * 10^p split into its integer part and the rest.
+Scaled scale_exactly(Binary b, int p) {
+  Scaled narrow;
+  if (scale_narrow(b, p, narrow)) return narrow;
   u128 whole;
   Rest rest = Rest::none;
+  const int s = b.e + p;
   if (p >= 0) {
     u128 num;
-    if (__builtin_mul_overflow(static_cast<u128>(m), power_of_5(p), &num)) {
+    if (__builtin_mul_overflow(static_cast<u128>(b.m), power_of_5(p), &num)) {
       fail("format engine: decimal scale overflow");
     }
-    const int s = e + p;
     if (s >= 0) {
       if (s >= 128 || (num << s) >> s != num) fail("format engine: decimal scale overflow");
       whole = num << s;
@@ -79,14 +136,13 @@ Scaled scale_exactly(float ax, int p) {
         rest = num < half ? Rest::below_half : num == half ? Rest::half : Rest::above_half;
       } else {
         whole = num >> t;
-        const u128 remainder = num & ((static_cast<u128>(1) << t) - 1);
-        rest = compare_with_half(remainder, static_cast<u128>(1) << t);
+        const u128 divisor = static_cast<u128>(1) << t;
+        rest = compare_with_half(num & (divisor - 1), divisor);
       }
     }
   } else {
-    u128 num = m;
+    u128 num = b.m;
     u128 den = power_of_5(-p);
-    const int s = e + p;
     if (s >= 0) {
       if (s >= 128 || (num << s) >> s != num) fail("format engine: decimal scale overflow");
       num <<= s;
@@ -102,20 +158,19 @@ Scaled scale_exactly(float ax, int p) {
 }
 
 // Nearest integer to |x| * 10^p, an exact half rounded up (away from zero).
-std::uint64_t round_scaled(float ax, int p) {
-  const Scaled s = scale_exactly(ax, p);
+std::uint64_t round_scaled(Binary b, int p) {
+  const Scaled s = scale_exactly(b, p);
   return s.whole + (s.rest == Rest::half || s.rest == Rest::above_half ? 1 : 0);
 }
 
-// The E with 10^E <= |x| < 10^(E+1), exactly (ax finite and positive).
-int decimal_exponent(float ax) {
-  int binary_exponent;
-  std::frexp(ax, &binary_exponent);
-  // ax lies in [2^(b-1), 2^b); 78913 / 2^18 is log10(2) to 6 digits, so the guess is off by one at
-  // most and the loop settles it exactly.
-  int e = ((binary_exponent - 1) * 78913) >> 18;
+// The E with 10^E <= |x| < 10^(E+1), exactly.
+int decimal_exponent(Binary b) {
+  // |x| lies in [2^(k-1), 2^k) with k the bit length of m plus e; 78913 / 2^18 is log10(2) to
+  // 6 digits, so the guess is off by one at most and the loop settles it exactly.
+  const int k = 32 - __builtin_clz(b.m) + b.e;
+  int e = ((k - 1) * 78913) >> 18;
   for (;;) {
-    const std::uint64_t lead = scale_exactly(ax, -e).whole;
+    const std::uint64_t lead = scale_exactly(b, -e).whole;
     if (lead >= 10) {
       ++e;
     } else if (lead == 0) {
@@ -128,37 +183,76 @@ int decimal_exponent(float ax) {
 
 constexpr int max_significant_digits = 7;
 
-// The digits of round(|x| * 10^decimals) with at most 7 significant digits, the positions after
-// the 7th written as 0; "0" when the value rounds to zero.
-std::string fixed_digits(float ax, int decimals) {
-  if (ax == 0.0f) return "0";
-  const int e = decimal_exponent(ax);
-  const int p = std::min(decimals, max_significant_digits - 1 - e);
-  const std::uint64_t n = round_scaled(ax, p);
-  std::string digits = std::to_string(n);
-  if (n != 0) digits.append(static_cast<std::size_t>(decimals - p), '0');
-  return digits;
+// Limits of the format codes, far above what any format of the system asks for.
+constexpr int max_decimals = 60;
+
+// Decimal digits of n, most significant first; their number.
+int to_digits(std::uint64_t n, char* digits) {
+  char reversed[24];
+  int size = 0;
+  do {
+    reversed[size++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (int i = 0; i < size; ++i) digits[i] = reversed[size - 1 - i];
+  return size;
 }
 
-// The F form of x with d decimals, unpadded: no digit before the point when the integer part is 0
-// (except "0." when there are no decimals either), no minus sign when it rounds to zero.
-std::string fixed_body(float x, int d) {
-  const std::string digits = fixed_digits(std::fabs(x), d);
-  const bool rounds_to_zero = digits == "0";
-  std::string body;
-  if (x < 0.0f && !rounds_to_zero) body += '-';
-  const std::size_t size = digits.size();
-  const std::size_t decimals = static_cast<std::size_t>(d);
-  if (size > decimals) {
-    body.append(digits, 0, size - decimals);
-    body += '.';
-    body.append(digits, size - decimals, std::string::npos);
-  } else {
-    body += '.';
-    body.append(decimals - size, '0');
-    body += digits;
+// Appends the F form of x with d decimals: rounded to d decimals with at most 7 significant
+// digits (later positions written as 0), no digit before the point when the integer part is 0
+// ("0." when there are no decimals either), no minus sign when it rounds to zero.
+// exponent is the decimal exponent of |x| when known (x not 0), else a value below -100.
+void append_fixed_body(std::string& body, float x, int d, int exponent = -1000) {
+  const float ax = std::fabs(x);
+  std::uint64_t n = 0;
+  int p = d;
+  if (ax != 0.0f) {
+    const Binary b = decompose(ax);
+    if (exponent < -100) exponent = decimal_exponent(b);
+    p = std::min(d, max_significant_digits - 1 - exponent);
+    n = round_scaled(b, p);
   }
-  return body;
+  char digits[24];
+  const int significant = to_digits(n, digits);
+  // The digit string is the digits of n followed by d - p zeros (none when n is 0).
+  const int size = n == 0 ? 1 : significant + (d - p);
+  const int integer_digits = size > d ? size - d : 0;
+  char text[max_decimals + 64];  // sign, up to 39 integer digits, point, decimals
+  int length = 0;
+  if (x < 0.0f && n != 0) text[length++] = '-';
+  const auto digit = [&](int i) { return i < significant ? digits[i] : '0'; };
+  for (int i = 0; i < integer_digits; ++i) text[length++] = digit(i);
+  text[length++] = '.';
+  for (int i = size; i < d; ++i) text[length++] = '0';
+  for (int i = integer_digits; i < size; ++i) text[length++] = digit(i);
+  body.append(text, static_cast<std::size_t>(length));
+}
+
+// Appends the E form: a point, d digits, E, the exponent's sign and two digits.
+void append_exponent_body(std::string& body, float x, int d, int e) {
+  const Binary b = decompose(std::fabs(x));
+  const int significant = std::min(d, max_significant_digits);
+  std::uint64_t n = round_scaled(b, significant - 1 - e);
+  std::uint64_t limit = 1;
+  for (int i = 0; i < significant; ++i) limit *= 10;
+  if (n >= limit) {  // rounding carried into a new leading digit
+    n /= 10;
+    ++e;
+  }
+  char digits[24];
+  const int size = to_digits(n, digits);
+  if (x < 0.0f) body += '-';
+  body += '.';
+  body.append(digits, static_cast<std::size_t>(size));
+  body.append(static_cast<std::size_t>(d - significant), '0');
+  const int exponent = e + 1;
+  const int magnitude = std::abs(exponent);
+  // A float's exponent stays within -44 .. +39; three digits would drop the E.
+  if (magnitude <= 99) body += 'E';
+  body += exponent < 0 ? '-' : '+';
+  if (magnitude < 10) body += '0';
+  const int exponent_size = to_digits(static_cast<std::uint64_t>(magnitude), digits);
+  body.append(digits, static_cast<std::size_t>(exponent_size));
 }
 
 void put_right_aligned(std::string& out, const std::string& body, int width) {
@@ -170,44 +264,27 @@ void put_right_aligned(std::string& out, const std::string& body, int width) {
   }
 }
 
-void put_fixed(std::string& out, float x, int w, int d) {
-  put_right_aligned(out, fixed_body(x, d), w);
+// One buffer for the field being built, so that writing a value allocates nothing.
+std::string& field_buffer() {
+  static std::string body;
+  body.clear();
+  return body;
 }
 
-// The E form: a point, d digits, E, the exponent's sign and two digits.
-std::string exponent_body(float x, int d) {
-  const float ax = std::fabs(x);
-  int e = decimal_exponent(ax);
-  const int significant = std::min(d, max_significant_digits);
-  std::uint64_t n = round_scaled(ax, significant - 1 - e);
-  std::uint64_t limit = 1;
-  for (int i = 0; i < significant; ++i) limit *= 10;
-  if (n >= limit) {  // rounding carried into a new leading digit
-    n /= 10;
-    ++e;
-  }
-  std::string body;
-  if (x < 0.0f) body += '-';
-  body += '.';
-  body += std::to_string(n);
-  body.append(static_cast<std::size_t>(d - significant), '0');
-  const int exponent = e + 1;
-  const int magnitude = std::abs(exponent);
-  // A float's exponent stays within -44 .. +39; three digits would drop the E.
-  if (magnitude <= 99) body += 'E';
-  body += exponent < 0 ? '-' : '+';
-  if (magnitude < 10) body += '0';
-  body += std::to_string(magnitude);
-  return body;
+void put_fixed(std::string& out, float x, int w, int d) {
+  std::string& body = field_buffer();
+  append_fixed_body(body, x, d);
+  put_right_aligned(out, body, w);
 }
 
 void put_general(std::string& out, float x, int w, int d) {
   const float ax = std::fabs(x);
-  const int e = ax == 0.0f ? -1 : decimal_exponent(ax);
+  const int e = ax == 0.0f ? -1 : decimal_exponent(decompose(ax));
+  std::string& body = field_buffer();
   if (ax == 0.0f || (e >= -1 && e < d)) {
     // n, the digits before the point, comes from the value before rounding.
     const int n = e >= 0 ? e + 1 : 0;
-    const std::string body = fixed_body(x, d - n);
+    append_fixed_body(body, x, d - n, ax == 0.0f ? -1000 : e);
     if (w < 4 || static_cast<int>(body.size()) > w - 4) {
       out.append(static_cast<std::size_t>(w), '*');
     } else {
@@ -215,17 +292,23 @@ void put_general(std::string& out, float x, int w, int d) {
       out.append(4, ' ');
     }
   } else {
-    put_right_aligned(out, exponent_body(x, d), w);
+    append_exponent_body(body, x, d, e);
+    put_right_aligned(out, body, w);
   }
 }
 
 void put_integer(std::string& out, int value, int w) {
-  const std::string digits = std::to_string(value);
-  if (w == 0) {
-    out += digits;
-  } else {
-    put_right_aligned(out, digits, w);
+  char digits[24];
+  const std::uint64_t magnitude =
+      value < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)) : value;
+  const int size = to_digits(magnitude, digits) + (value < 0 ? 1 : 0);
+  if (w != 0 && size > w) {
+    out.append(static_cast<std::size_t>(w), '*');
+    return;
   }
+  if (w > size) out.append(static_cast<std::size_t>(w - size), ' ');
+  if (value < 0) out += '-';
+  out.append(digits, static_cast<std::size_t>(size - (value < 0 ? 1 : 0)));
 }
 
 void put_text(std::string& out, const std::string& text, int w) {
@@ -379,6 +462,7 @@ class Parser {
         if (!take('.')) error("missing '.d' after a width");
         const int d = required_number("the decimals");
         if (w == 0) error("a width of 0");
+        if (d > max_decimals) error("too many decimals");
         if (c == 'G' && d == 0) error("G with 0 digits");
         append(codes, {{c == 'F' ? Op::fixed : Op::general, w, d}}, repeat);
       } else if (c == 'A') {
@@ -438,7 +522,9 @@ std::string format_line(const std::string& format, const std::vector<FormatItem>
     fail("format " + format + " has " + std::to_string(program.value_codes) + " value codes for " +
          std::to_string(items.size()) + " values");
   }
+  static std::size_t last_size = 0;  // lines written under one format have similar lengths
   std::string out;
+  out.reserve(last_size + 16);
   std::size_t next = 0;
   int pending_blanks = 0;  // X blanks, written only once something follows them
   for (const Code& code : program.codes) {
@@ -477,6 +563,7 @@ std::string format_line(const std::string& format, const std::vector<FormatItem>
     }
     ++next;
   }
+  last_size = out.size();
   return out;
 }
 

@@ -28,16 +28,16 @@ bool parse_integer(const char* begin, const char* end, int& value) {
 }
 
 // A real in the forms 1, 1., .5, 2.5E3, 2.5D3 or 1.5-3 (exponent letters in either case),
-// converted straight from its decimal text to the nearest float. A value beyond the float range
-// is not a real; one below it becomes 0 or a subnormal, as underflow is no error.
+// converted straight from its decimal text to the nearest float. The text must be followed by a
+// separator or a NUL, as in a line. A value beyond the float range is not a real; one below it
+// becomes 0 or a subnormal, as underflow is no error.
 bool parse_real(const char* begin, const char* end, float& value) {
   const char* p = begin;
-  static std::string normal;  // the text rewritten as [sign]digits.digitsE[sign]digits
-  normal.clear();
-  if (p < end && (*p == '+' || *p == '-')) normal += *p++;
-  const char* integer_digits = p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  const char* const integer_digits = p;
   while (p < end && is_digit(*p)) ++p;
-  const char* integer_end = p;
+  const char* const integer_end = p;
   const char* fraction_digits = p;
   const char* fraction_end = p;
   if (p < end && *p == '.') {
@@ -46,62 +46,70 @@ bool parse_real(const char* begin, const char* end, float& value) {
     fraction_end = p;
   }
   if (integer_end == integer_digits && fraction_end == fraction_digits) return false;
-  normal.append(integer_digits, integer_end);
-  normal += '.';
-  normal.append(fraction_digits, fraction_end);
 
-  long exponent = 0;  // saturated: only its order of magnitude matters beyond float range
+  long exponent = 0;  // saturated: beyond the float range only its order of magnitude matters
+  bool standard_form = true;  // as strtof reads it: no D and no exponent without a letter
   if (p < end) {
-    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')
+    if (*p == 'E' || *p == 'e') {
       ++p;
-    else if (*p != '+' && *p != '-')
+    } else if (*p == 'D' || *p == 'd') {
+      standard_form = false;
+      ++p;
+    } else if (*p == '+' || *p == '-') {
+      standard_form = false;
+    } else {
       return false;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    }
+    const bool negative_exponent = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
     if (p == end) return false;
     for (; p < end; ++p) {
       if (!is_digit(*p)) return false;
       if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
     }
-    if (negative) exponent = -exponent;
-    normal += 'E';
-    normal += std::to_string(exponent);
+    if (negative_exponent) exponent = -exponent;
   }
 
-  // Decimal order of magnitude of the value: 10^order <= |value| < 10^(order+1).
-  long order = 0;
-  bool zero = true;
-  for (const char* d = integer_digits; d < integer_end; ++d) {
-    if (*d != '0') {
-      order = static_cast<long>(integer_end - d) - 1;
-      zero = false;
-      break;
+  // Decimal order of magnitude: 10^order <= |value| < 10^(order+1).
+  const char* lead = integer_digits;
+  while (lead < integer_end && *lead == '0') ++lead;
+  long order;
+  if (lead < integer_end) {
+    order = static_cast<long>(integer_end - lead) - 1;
+  } else {
+    lead = fraction_digits;
+    while (lead < fraction_end && *lead == '0') ++lead;
+    if (lead == fraction_end) {
+      value = negative ? -0.0f : 0.0f;
+      return true;
     }
-  }
-  if (zero) {
-    for (const char* d = fraction_digits; d < fraction_end; ++d) {
-      if (*d != '0') {
-        order = -static_cast<long>(d - fraction_digits) - 1;
-        zero = false;
-        break;
-      }
-    }
-  }
-  if (zero) {
-    value = normal[0] == '-' ? -0.0f : 0.0f;
-    return true;
+    order = -static_cast<long>(lead - fraction_digits) - 1;
   }
   order += exponent;
   if (order >= 39) return false;  // at least 1E39, beyond the largest float
+
+  const char* text = begin;
+  static std::string normal;  // the text rewritten as [sign]digits.digitsE[sign]digits
+  if (!standard_form) {
+    normal.clear();
+    if (negative) normal += '-';
+    normal.append(integer_digits, integer_end);
+    normal += '.';
+    normal.append(fraction_digits, fraction_end);
+    normal += 'E';
+    normal += std::to_string(exponent);
+    text = normal.c_str();
+  }
   if (order >= -37 && order <= 37) {
-    value = std::strtof(normal.c_str(), nullptr);
+    // No conversion in this range overflows or underflows.
+    value = std::strtof(text, nullptr);
     return true;
   }
   // Near the ends of the range the conversion may overflow or underflow: run it with the
   // exception flags saved and the traps held, so that no trap fires, and judge by the result.
   std::fenv_t environment;
   std::feholdexcept(&environment);
-  const float converted = std::strtof(normal.c_str(), nullptr);
+  const float converted = std::strtof(text, nullptr);
   std::fesetenv(&environment);
   if (std::isinf(converted)) return false;
   value = converted;

@@ -42,11 +42,16 @@ bool InputFile::open(const std::string& path) {
   line_number_ = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    contents_.insert(contents_.end(), buffer, buffer + got);
+  // The whole file is read at once, straight into the buffer that the lines are taken from.
+  constexpr std::size_t chunk = 1 << 20;
+  std::size_t size = 0;
+  for (;;) {
+    contents_.resize(size + chunk);
+    const std::size_t got = std::fread(contents_.data() + size, 1, chunk, file);
+    size += got;
+    if (got < chunk) break;
   }
+  contents_.resize(size);
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) fail("cannot read " + path);
@@ -60,11 +65,15 @@ void InputFile::open_or_fail(const std::string& path) {
 bool InputFile::read_line(std::string& line) {
   if (position_ >= contents_.size()) return false;
   last_start_ = position_;
-  std::size_t end = position_;
-  while (end < contents_.size() && contents_[end] != '\n') ++end;
+  const char* begin = contents_.data() + position_;
+  const void* newline = std::memchr(begin, '\n', contents_.size() - position_);
+  const std::size_t end =
+      newline == nullptr
+          ? contents_.size()
+          : static_cast<std::size_t>(static_cast<const char*>(newline) - contents_.data());
   std::size_t stop = end;
   if (stop > position_ && contents_[stop - 1] == '\r') --stop;
-  line.assign(contents_.data() + position_, stop - position_);
+  line.assign(begin, stop - position_);
   position_ = end < contents_.size() ? end + 1 : end;
   ++line_number_;
   return true;
@@ -80,6 +89,7 @@ void InputFile::close() {
   contents_.clear();
   contents_.shrink_to_fit();
   position_ = last_start_ = 0;
+  line_number_ = 0;
 }
 
 std::string text_field(const std::string& line, int first, int width) {

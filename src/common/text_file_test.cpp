@@ -1,0 +1,114 @@
+#include "common/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string temp_path(const std::string& name) { return testing::TempDir() + "text_file_" + name; }
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::string read_bytes(const std::string& path) {
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int c;
+  while ((c = std::fgetc(file)) != EOF) bytes += static_cast<char>(c);
+  std::fclose(file);
+  return bytes;
+}
+
+TEST(OutputFile, LinesEndWithCrLfAndOldContentGoes) {
+  const std::string path = temp_path("out.txt");
+  write_bytes(path, "an older and much longer content\n");
+  OutputFile file;
+  file.open(path);
+  file.write_line("a");
+  file.write_line("");
+  file.write_line(" b ");
+  file.close();
+  EXPECT_EQ(read_bytes(path), "a\r\n\r\n b \r\n");
+  file.open(path);
+  file.close();
+  EXPECT_EQ(read_bytes(path), "");
+}
+
+TEST(InputFile, ReadsBothLineEndings) {
+  struct Case {
+    const char* bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a\r\nb\nc", {"a", "b", "c"}},
+      {"a\nb\n", {"a", "b"}},
+      {"x\r\n\r\n\n", {"x", "", ""}},
+      {"", {}},
+      {"\n", {""}},
+      {"tab\there \r\n", {"tab\there "}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = temp_path("in.txt");
+    write_bytes(path, c.bytes);
+    InputFile file;
+    ASSERT_TRUE(file.open(path));
+    std::vector<std::string> lines;
+    std::string line;
+    while (file.read_line(line)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.bytes;
+    EXPECT_EQ(file.line_number(), static_cast<int>(c.lines.size()));
+  }
+}
+
+TEST(InputFile, StepBackRereadsTheLineLastRead) {
+  const std::string path = temp_path("back.txt");
+  write_bytes(path, "one\r\ntwo\nthree");
+  InputFile file;
+  ASSERT_TRUE(file.open(path));
+  std::string line;
+  file.step_back();  // nothing read yet: stays at the start
+  ASSERT_TRUE(file.read_line(line));
+  EXPECT_EQ(line, "one");
+  ASSERT_TRUE(file.read_line(line));
+  file.step_back();
+  file.step_back();  // one line only
+  EXPECT_EQ(file.line_number(), 1);
+  ASSERT_TRUE(file.read_line(line));
+  EXPECT_EQ(line, "two");
+  EXPECT_EQ(file.line_number(), 2);
+  ASSERT_TRUE(file.read_line(line));
+  EXPECT_EQ(line, "three");
+  EXPECT_FALSE(file.read_line(line));
+  file.step_back();
+  ASSERT_TRUE(file.read_line(line));
+  EXPECT_EQ(line, "three");
+}
+
+TEST(TextFileDeathTest, MissingFileEndsTheRun) {
+  InputFile file;
+  EXPECT_FALSE(file.open(temp_path("does_not_exist.txt")));
+  EXPECT_EXIT(file.open_or_fail(temp_path("does_not_exist.txt")), testing::ExitedWithCode(1),
+              "does_not_exist.txt");
+  OutputFile out;
+  EXPECT_EXIT(out.open(temp_path("no_such_dir/x.txt")), testing::ExitedWithCode(1),
+              "no_such_dir/x.txt");
+}
+
+TEST(TextField, FixedColumnsFilledWithBlanks) {
+  const std::string line = "Daily       1 1 0 0 0";
+  EXPECT_EQ(text_field(line, 1, 12), "Daily       ");
+  EXPECT_EQ(text_field(line, 13, 12), "1 1 0 0 0   ");
+  EXPECT_EQ(text_field(line, 30, 3), "   ");
+  EXPECT_EQ(text_field("", 1, 2), "  ");
+  EXPECT_EQ(trim_trailing_blanks("  a b  "), "  a b");
+  EXPECT_EQ(trim_trailing_blanks("   "), "");
+  EXPECT_EQ(pad_to("abc", 5), "abc  ");
+  EXPECT_EQ(pad_to("abcdef", 2), "ab");
+}
+
+}  // namespace
