@@ -1,6 +1,5 @@
 #include "driver/series_reader.h"
 
-#include <cmath>
 #include <vector>
 
 #include "common/console.h"
@@ -83,10 +82,6 @@ void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& r
         if (result.status == ReadStatus::wrong_kind) stop_on_unreadable_record(file, nvar, result);
         for (int v = 1; v <= nvar; ++v) {
           const float x = record_buffer(v);
-          if (!std::isfinite(x)) {
-            fail_at(file.path(), file.line_number(),
-                    "value " + std::to_string(v) + " of the record is beyond the range of reals");
-          }
           // A proportional jitter, so an exact zero stays zero.
           const float u = RAN1(seed);
           series.data(v, y, m, d) = static_cast<float>(
