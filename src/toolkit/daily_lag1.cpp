@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "common/dimension.h"
@@ -101,26 +102,104 @@ void centre(const RealMatrix& values, const bool* keep, const RealVector& means,
   for (int a = 0; a < stride; ++a) squares(a + 1) = sums[a];
 }
 
-// cross_lag1(j, i) and cross_lag0(j, i) over the days 1 to days, for i = 1 to nvar.
-void cross_sums(int nvar, int days) {
+// Four single-precision sums, and the same widened to double for the arithmetic of one step.
+typedef float float4 __attribute__((vector_size(16)));
+typedef double double4 __attribute__((vector_size(32)));
+
+// Days per block of the cross sums: the rows of a block stay in the first-level cache while every
+// tile of sums passes over them.
+constexpr int block_days = 64;
+
+// sums(j, i) += x_i * y_j for the tile of rows i0 .. i0 + 3 and columns j0 .. j0 + 7 (0-based)
+// over the days l0 .. l1 - 1, each element's terms in ascending day order: the product in double,
+// the sum rounded to single precision after every term, as AVSDCOR forms it. Works on the
+// contiguous storage of arrays whose extents the caller has checked.
+inline __attribute__((always_inline)) float4 load4(const float* at) {
+  float4 v;
+  std::memcpy(&v, at, 16);
+  return v;
+}
+
+// One step of four sums: acc + x * w, the sum in double, rounded back to single precision.
+inline __attribute__((always_inline)) float4 add_product(float4 acc, double x, double4 w) {
+  const double4 xv = {x, x, x, x};
+  return __builtin_convertvector(__builtin_convertvector(acc, double4) + xv * w, float4);
+}
+
+inline __attribute__((always_inline)) void cross_tile(const float* x, const float* y, float* sums,
+                                                      int i0, int j0, int l0, int l1) {
+  // Named accumulators so that the compiler keeps the whole tile in registers.
+  float* row0 = sums + (i0 + 0) * stride + j0;
+  float* row1 = sums + (i0 + 1) * stride + j0;
+  float* row2 = sums + (i0 + 2) * stride + j0;
+  float* row3 = sums + (i0 + 3) * stride + j0;
+  float4 a0 = load4(row0), b0 = load4(row0 + 4), a1 = load4(row1), b1 = load4(row1 + 4);
+  float4 a2 = load4(row2), b2 = load4(row2 + 4), a3 = load4(row3), b3 = load4(row3 + 4);
+  for (int l = l0; l < l1; ++l) {
+    const float* xr = x + (long)l * stride + i0;
+    const float* yr = y + (long)l * stride + j0;
+    const double4 w0 = __builtin_convertvector(load4(yr), double4);
+    const double4 w1 = __builtin_convertvector(load4(yr + 4), double4);
+    const double x0 = xr[0], x1 = xr[1], x2 = xr[2], x3 = xr[3];
+    a0 = add_product(a0, x0, w0);
+    b0 = add_product(b0, x0, w1);
+    a1 = add_product(a1, x1, w0);
+    b1 = add_product(b1, x1, w1);
+    a2 = add_product(a2, x2, w0);
+    b2 = add_product(b2, x2, w1);
+    a3 = add_product(a3, x3, w0);
+    b3 = add_product(b3, x3, w1);
+  }
+  std::memcpy(row0, &a0, 16);
+  std::memcpy(row0 + 4, &b0, 16);
+  std::memcpy(row1, &a1, 16);
+  std::memcpy(row1 + 4, &b1, 16);
+  std::memcpy(row2, &a2, 16);
+  std::memcpy(row2 + 4, &b2, 16);
+  std::memcpy(row3, &a3, 16);
+  std::memcpy(row3 + 4, &b3, 16);
+}
+
+// cross_lag1(j, i) = sum of centred x_i(t) x_j(t - 1) and cross_lag0(j, i) = sum of centred
+// x_i(t) x_j(t) over the days 1 to days, for the variables 1 to nvar. The lag-0 sums are formed
+// for j >= i only (and whatever else their tile holds): the pair (j, i) has the same terms in the
+// same order, so its sum is the same.
+inline __attribute__((always_inline)) void cross_sums_body(int nvar, int days) {
   float* s1 = cross_lag1.data();
   float* s0 = cross_lag0.data();
   std::fill(s1, s1 + stride * stride, 0.0f);
   std::fill(s0, s0 + stride * stride, 0.0f);
   const float* ct = centred_t.data();
   const float* cp = centred_p.data();
-  for (int l = 0; l < days; ++l) {
-    const float* xt = ct + (long)l * stride;
-    const float* xp = cp + (long)l * stride;
-    for (int i = 0; i < nvar; ++i) {
-      const double xi = xt[i];
-      float* r1 = s1 + i * stride;
-      float* r0 = s0 + i * stride;
-      for (int j = 0; j < stride; ++j) {
-        r1[j] = (float)((double)r1[j] + xi * (double)xp[j]);
-        r0[j] = (float)((double)r0[j] + xi * (double)xt[j]);
+  const int row_tiles = (nvar + 3) / 4, column_tiles = (nvar + 7) / 8;
+  for (int l0 = 0; l0 < days; l0 += block_days) {
+    const int l1 = std::min(days, l0 + block_days);
+    for (int r = 0; r < row_tiles; ++r) {
+      for (int c = 0; c < column_tiles; ++c) {
+        cross_tile(ct, cp, s1, 4 * r, 8 * c, l0, l1);
+        if (8 * c + 7 >= 4 * r) cross_tile(ct, ct, s0, 4 * r, 8 * c, l0, l1);
       }
     }
+  }
+}
+
+// The same code built for processors with 256-bit vectors and for any other; the arithmetic of
+// every element is the same IEEE operations in both, so the results are identical.
+__attribute__((target("avx2"))) void cross_sums_wide(int nvar, int days) {
+  cross_sums_body(nvar, days);
+}
+void cross_sums_narrow(int nvar, int days) { cross_sums_body(nvar, days); }
+
+void cross_sums(int nvar, int days) {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (days > centred_t.upper(2)) fail("C_G_CORL_DAILY: window beyond its working storage");
+  if (wide) {
+    cross_sums_wide(nvar, days);
+  } else {
+    cross_sums_narrow(nvar, days);
   }
 }
 
@@ -256,7 +335,8 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
           if (keep_t[i - 1] && keep_p[j - 1]) {
             if (days == 0) continue;
             lag1(i, j) = correlation_of(cross_lag1(j, i), square_t(i), square_p(j));
-            lag0(i, j) = correlation_of(cross_lag0(j, i), square_t(i), square_t(j));
+            lag0(i, j) = correlation_of(cross_lag0(std::max(i, j), std::min(i, j)), square_t(i),
+                                        square_t(j));
           } else {
             fit_pair_with_gaps(i, j, days, missing_value);
           }
