@@ -1,5 +1,7 @@
 #include "velbrin/distribution_correction.h"
 
+#include <algorithm>
+
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar.h"
@@ -21,32 +23,70 @@ bool map_value(float& x, const Working& t, int n_t, const Calibration& c, int n_
   return true;
 }
 
+// Month lengths of the period being walked, (year index, month).
+IntMatrix period_month_length("period_month_length", {max_years, max_months});
+
+// The working samples of the calibration period are its calibration samples: copying them gives
+// the table that a second fill from the same series and calendar would give.
+void copy_calibration_samples() {
+  const int ranks = cdf_model_cal.upper(1);
+  const int vars = cdf_model_cal.upper(2);
+  const int months = cdf_model_cal.upper(3);
+  if (cdf_working.upper(1) < ranks || cdf_working.upper(2) < vars ||
+      cdf_working.upper(3) < months) {
+    cdf_working.resize({std::max(ranks, cdf_working.upper(1)), std::max(vars, cdf_working.upper(2)),
+                        std::max(months, cdf_working.upper(3)), max_days});
+  } else if (cdf_working.size() != cdf_model_cal.size()) {
+    cdf_working.fill(0.0f);
+  }
+  if (cdf_working.size() == cdf_model_cal.size()) {
+    std::copy(cdf_model_cal.data(), cdf_model_cal.data() + cdf_model_cal.size(),
+              cdf_working.data());
+  } else {
+    for (int d = 1; d <= max_days; ++d)
+      for (int m = 1; m <= months; ++m)
+        for (int v = 1; v <= vars; ++v)
+          for (int r = 1; r <= ranks; ++r) cdf_working(r, v, m, d) = cdf_model_cal(r, v, m, d);
+  }
+  for (int d = 1; d <= max_days; ++d)
+    for (int m = 1; m <= max_months; ++m) cur_day_sample_size(m, d) = cal_day_sample_size(m, d);
+}
+
 void correct_daily(int period, int nvar, int window_half_width, const IntVector& days_in_month,
                    const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                   int months_per_year, int nyears, int base_year, int nyears_cal,
-                   int base_year_cal) {
+                   int months_per_year, int nyears, int base_year) {
   if (period == 1) {
-    CDFSMOOTH(working_day, cal_day_sample_size, window_half_width, nvar, days_in_month, nyears_cal,
-              base_year_cal, months_per_year, 1, calendar_switch, month_length_table, 1);
+    CDFSMOOTH(working_day, cal_day_sample_size, window_half_width, nvar, days_in_month, nyears,
+              base_year, months_per_year, 1, calendar_switch, month_length_table, 1);
+    copy_calibration_samples();
+  } else {
+    CDFSMOOTH(working_day, cur_day_sample_size, window_half_width, nvar, days_in_month, nyears,
+              base_year, months_per_year, period, calendar_switch, month_length_table, 2);
   }
-  CDFSMOOTH(working_day, cur_day_sample_size, window_half_width, nvar, days_in_month, nyears,
-            base_year, months_per_year, period, calendar_switch, month_length_table, 2);
 
-  for (int y = 1; y <= nyears; ++y) {
-    for (int m = 1; m <= months_per_year; ++m) {
-      const int length =
+  // Every value is mapped on its own, so the walk may go calendar day by calendar day, which keeps
+  // the three samples of a day in cache while its years are mapped.
+  for (int m = 1; m <= months_per_year; ++m) {
+    int longest = 0;
+    for (int y = 1; y <= nyears; ++y) {
+      period_month_length(y, m) =
           month_length(m, y, base_year, period, calendar_switch, month_length_table, days_in_month);
-      for (int d = 1; d <= length; ++d) {
-        const int n_t = cur_day_sample_size(m, d);
-        const int n_c = cal_day_sample_size(m, d);
-        const int n_o = obs_day_sample_size(m, d);
-        for (int v = 1; v <= nvar; ++v) {
-          auto t = [&](int r) { return cdf_working(r, v, m, d); };
-          auto c = [&](int r) { return cdf_model_cal(r, v, m, d); };
-          auto o = [&](int r) { return cdf_obs(r, v, m, d); };
+      longest = std::max(longest, period_month_length(y, m));
+    }
+    for (int d = 1; d <= longest; ++d) {
+      const int n_t = cur_day_sample_size(m, d);
+      const int n_c = cal_day_sample_size(m, d);
+      const int n_o = obs_day_sample_size(m, d);
+      for (int v = 1; v <= nvar; ++v) {
+        auto t = [&](int r) { return cdf_working(r, v, m, d); };
+        auto c = [&](int r) { return cdf_model_cal(r, v, m, d); };
+        auto o = [&](int r) { return cdf_obs(r, v, m, d); };
+        for (int y = 1; y <= nyears; ++y) {
+          if (d > period_month_length(y, m)) continue;
           float x = working_day(v, y, m, d);
-          if (map_value(x, t, n_t, c, n_c, o, n_o))
+          if (map_value(x, t, n_t, c, n_c, o, n_o)) {
             working_day(v, y, m, d) = clip_to_bounds(x, period, v);
+          }
         }
       }
     }
@@ -110,8 +150,7 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
   switch (time_scale) {
     case 1:
       correct_daily(period, nvar, window_half_width, days_in_month, calendar_switch,
-                    month_length_table, months_per_year, nyears, base_year, nyears_model_cal,
-                    base_year_model_cal);
+                    month_length_table, months_per_year, nyears, base_year);
       break;
     case 2:
       // The monthly working series of daily data is never clipped.
