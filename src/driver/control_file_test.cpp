@@ -1,0 +1,295 @@
+#include "driver/control_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/text_file.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  return std::string(HALVET_TEST_DATA_DIR) + "/" + name;
+}
+
+std::vector<std::string> fixture_lines(const std::string& name) {
+  std::ifstream in(fixture(name), std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// Writes the lines, each ended by LF, to a file of the test's temporary directory.
+std::string write_temp(const std::string& name, const std::vector<std::string>& lines) {
+  const std::string path = testing::TempDir() + "control_file_test_" + name;
+  std::ofstream out(path, std::ios::binary);
+  for (const std::string& line : lines) out << line << '\n';
+  return path;
+}
+
+RunSettings read(const std::string& path) {
+  RunSettings s;
+  s.months_per_year = 12;
+  read_control_file(path, s);
+  return s;
+}
+
+std::string name(const std::string& text) { return pad_to(text, name_length); }
+
+TEST(ControlFile, DailyFixtureFillsEverySetting) {
+  const RunSettings s = read(fixture("control_daily.dat"));
+  EXPECT_EQ(s.nyears_obs_cal, 30);
+  EXPECT_EQ(s.base_year_obs_cal, 1960);
+  EXPECT_EQ(s.nyears_obs_val, 25);
+  EXPECT_EQ(s.base_year_obs_val, 1990);
+  EXPECT_EQ(s.nyears_model_cal, 30);  // number of years and start year on two lines
+  EXPECT_EQ(s.base_year_model_cal, 1970);
+  EXPECT_EQ(s.nyears_model_val, 40);
+  EXPECT_EQ(s.base_year_model_val, 2000);
+
+  EXPECT_EQ(s.obs_cal_file, name("obs_cal.dat"));  // leading blanks and TABs removed
+  EXPECT_EQ(s.obs_val_file, name("obs_val.dat"));  // leading TABs removed
+  EXPECT_EQ(s.model_cal_file, name("model cal.dat"));
+  EXPECT_EQ(s.corrected_cal_file, name("c orrected_cal.dat"));
+  EXPECT_EQ(s.stats_raw_cal_file, name("stats_raw_cal.txt"));
+  EXPECT_EQ(s.stats_corrected_cal_file, name("stats_corrected_cal.txt"));
+  EXPECT_EQ(s.model_val_file, name("model_val.dat"));
+  EXPECT_EQ(s.stats_raw_val_file, name("stats_raw_val.txt"));
+  EXPECT_EQ(s.corrected_val_file, name("corrected_val.dat"));
+  EXPECT_EQ(s.stats_corrected_val_file, name("stats_corrected_val.txt"));
+
+  EXPECT_EQ(s.nvar, 3);
+  EXPECT_EQ(s.data_kind, 0);
+  EXPECT_EQ(s.n_iterations, 2);
+  EXPECT_EQ(s.missing_value, -999.0f);
+  EXPECT_EQ(s.window_half_width, 15);
+  const int switches[4] = {0, 0, 1, 0};
+  for (int set = 1; set <= 4; ++set) EXPECT_EQ(s.calendar_switch(set), switches[set - 1]);
+
+  // Labels of 12 columns are ignored, missing switches read as 0, extra ones are ignored, -1 is
+  // an integer like any other.
+  const int nesting[5][5] = {
+      {1, 1, 1, 1, 1}, {1, 1, 0, -1, 0}, {1, 0, 1, 0, 0}, {1, 1, 0, 1, 0}, {0, 0, 0, 0, 0}};
+  for (int t = 1; t <= 5; ++t) {
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(s.nesting_table(t, c), nesting[t - 1][c - 1]) << t << c;
+  }
+
+  EXPECT_EQ(s.nseasons, 4);
+  const std::vector<std::vector<int>> seasons = {{12, 1, 2}, {3, 4, 5}, {6, 7}, {8, 9, 10, 11}};
+  for (int season = 1; season <= 4; ++season) {
+    const std::vector<int>& months = seasons[season - 1];
+    ASSERT_EQ(s.months_in_season(season), static_cast<int>(months.size()));
+    for (int entry = 1; entry <= max_months; ++entry) {
+      const int expected = entry <= static_cast<int>(months.size()) ? months[entry - 1] : 0;
+      EXPECT_EQ(s.season_months(season, entry), expected) << season << "," << entry;
+    }
+  }
+
+  // Variable 1 is a threshold variable; variable 2 has a sixth value but switch 0, so it is
+  // ignored; variable 3 gives a threshold of 0. Both of the latter get 1.0E-8.
+  struct Limits {
+    float lower, upper;
+    int aggregation, threshold_switch;
+    float threshold;
+  };
+  const Limits limits[3] = {
+      {0.0f, 500.0f, 1, 1, 0.1f}, {-60.5f, 60.25f, 0, 0, 1.0E-8f}, {0.0f, 1.5E6f, 0, 1, 1.0E-8f}};
+  for (int i = 1; i <= 3; ++i) {
+    const Limits& l = limits[i - 1];
+    EXPECT_EQ(s.lower_limit(i), l.lower) << i;
+    EXPECT_EQ(s.upper_limit(i), l.upper) << i;
+    EXPECT_EQ(s.aggregation_switch(i), l.aggregation) << i;
+    EXPECT_EQ(s.threshold_switch(i), l.threshold_switch) << i;
+    EXPECT_EQ(s.threshold(i), l.threshold) << i;
+  }
+  for (int i = 4; i <= max_vars; ++i) EXPECT_EQ(s.threshold(i), 0.0f) << i;
+
+  for (int m = 1; m <= max_months; ++m) {
+    for (int set = 1; set <= 4; ++set) {
+      EXPECT_EQ(s.month_length_table(m, set), set == 3 && m <= 12 ? 30 : 0) << m << "," << set;
+    }
+  }
+}
+
+TEST(ControlFile, SwitchesAddingUpToZeroLeaveTheMonthLengthTableUnread) {
+  // Switches 1 0 -1 0 and a file that ends right after the last limits record.
+  const RunSettings s = read(fixture("control_daily_standard.dat"));
+  EXPECT_EQ(s.calendar_switch(1), 1);
+  EXPECT_EQ(s.calendar_switch(3), -1);
+  EXPECT_EQ(s.upper_limit(3), 1.5E6f);
+  for (int m = 1; m <= max_months; ++m) {
+    for (int set = 1; set <= 4; ++set) EXPECT_EQ(s.month_length_table(m, set), 0);
+  }
+}
+
+TEST(ControlFile, MonthlyFixtureSkipsTheDailyRecords) {
+  // CR LF line ends; no window, calendar switches, daily nesting row or month lengths.
+  RunSettings s;
+  s.months_per_year = 12;
+  s.window_half_width = 0;
+  read_control_file(fixture("control_monthly.dat"), s);
+  EXPECT_EQ(s.data_kind, 1);
+  EXPECT_EQ(s.n_iterations, 0);
+  EXPECT_EQ(s.missing_value, -99.9f);
+  EXPECT_EQ(s.window_half_width, 0);
+  EXPECT_EQ(s.obs_cal_file, name("obs_cal_m.dat"));
+  EXPECT_EQ(s.stats_corrected_val_file, name("stats_corrected_val_m.txt"));
+  for (int set = 1; set <= 4; ++set) EXPECT_EQ(s.calendar_switch(set), 0);
+  const int nesting[5][5] = {
+      {0, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 1, 1, 1, 1}, {0, 1, 0, 0, 0}, {1, 0, 0, 0, 1}};
+  for (int t = 1; t <= 5; ++t) {
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(s.nesting_table(t, c), nesting[t - 1][c - 1]) << t << c;
+  }
+  EXPECT_EQ(s.nseasons, 1);
+  EXPECT_EQ(s.months_in_season(1), 12);
+  for (int entry = 1; entry <= 12; ++entry) EXPECT_EQ(s.season_months(1, entry), entry);
+  EXPECT_EQ(s.nvar, 2);
+  EXPECT_EQ(s.lower_limit(2), 0.0f);
+  EXPECT_EQ(s.upper_limit(2), 1000.0f);
+  EXPECT_EQ(s.aggregation_switch(2), 1);
+  EXPECT_EQ(s.threshold(1), 1.0E-8f);
+  EXPECT_EQ(s.threshold(2), 1.0E-8f);
+}
+
+TEST(ControlFile, NegativeCountsReadNoRecordsOfTheirGroups) {
+  // nvar -1 and nseasons -2: no limits or season records; the season counts line still goes.
+  std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
+  lines[34] = "-1";
+  lines[55] = "-2";
+  lines.erase(lines.begin() + 67, lines.end());         // the limits records
+  lines.erase(lines.begin() + 59, lines.begin() + 63);  // the season records
+  const RunSettings s = read(write_temp("negative_counts", lines));
+  EXPECT_EQ(s.nvar, -1);
+  EXPECT_EQ(s.nseasons, -2);
+  EXPECT_EQ(s.months_in_season(1), 0);
+}
+
+TEST(CheckBlank, MovesTheNameToTheFront) {
+  struct Case {
+    std::string name, expected;
+  } cases[] = {
+      {"obs.dat", "obs.dat"},
+      {"   obs.dat", "obs.dat"},
+      {"\t \tobs.dat", "obs.dat"},
+      {" \tmy obs\t.dat", "my obs\t.dat"},
+      {" \t \t", ""},
+      {"", ""},
+      {std::string(name_length - 1, ' ') + "x", "x"},
+  };
+  for (const Case& c : cases) {
+    std::string text = pad_to(c.name, name_length);
+    CHECK_BLANK(text);
+    EXPECT_EQ(text, pad_to(c.expected, name_length)) << '"' << c.name << '"';
+  }
+}
+
+// A control file cut off after `kept` lines of the daily fixture ends the run at the next line.
+TEST(ControlFileDeathTest, FileEndingWhereARecordIsDue) {
+  const std::vector<std::string> lines = fixture_lines("control_daily.dat");
+  struct Case {
+    int kept;
+    std::string message;
+  } cases[] = {
+      {0, "line 1: expected a heading line, found the end of the file"},
+      {2, "line 3: expected an integer for nyears_obs_cal, found the end of the file"},
+      {4, "line 5: expected the file name obs_cal_file, found the end of the file"},
+      {13,
+       "line 14: expected an integer for the start year of the model calibration data, found "
+       "the end of the file"},
+      {40, "line 41: expected a real number for missing_value, found the end of the file"},
+      {48, "line 49: expected a heading line, found the end of the file"},
+      {50,
+       "line 51: expected the nesting record of row 2 of nesting_table, found the end of the "
+       "file"},
+      {58, "line 59: expected a heading line, found the end of the file"},
+      {61, "line 62: expected an integer for season_months(3,1), found the end of the file"},
+      {67,
+       "line 68: expected an integer for the variable number of limits record 1, found the "
+       "end of the file"},
+      {70, "line 71: expected a heading line, found the end of the file"},
+      {82, "line 83: expected an integer for month_length_table(12,1), found the end of the file"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> cut(lines.begin(), lines.begin() + c.kept);
+    const std::string path = write_temp("cut_" + std::to_string(c.kept), cut);
+    EXPECT_EXIT(read(path), testing::ExitedWithCode(1), testing::HasSubstr(path + ", " + c.message))
+        << "kept " << c.kept;
+  }
+}
+
+// One line of the daily fixture replaced (0-based index, new text) and the message it gives.
+TEST(ControlFileDeathTest, ValueOfTheWrongKindOrBeyondCapacity) {
+  const std::vector<std::string> lines = fixture_lines("control_daily.dat");
+  struct Case {
+    int index;
+    std::string text, message;
+  } cases[] = {
+      {2, "30.0 1961", "line 3: expected an integer for nyears_obs_cal, found \"30.0\""},
+      {34, "1e3", "line 35: expected an integer for nvar, found \"1e3\""},
+      {40, "minus 999", "line 41: expected a real number for missing_value, found \"minus\""},
+      {42, "x", "line 43: expected an integer for the integer after missing_value, found \"x\""},
+      {46, "0 0 one 0", "line 47: expected an integer for calendar_switch(3), found \"one\""},
+      {51, "Quarterly   1 0 1.5",
+       "line 52: expected an integer for nesting_table(3,3), found "
+       "\"1.5\""},
+      {69, "3 0 high 0 1 0", "line 70: expected a real number for upper_limit(3), found \"high\""},
+      {67, "1 0.0 500.0 1 1 wet",
+       "line 68: expected a real number for threshold(1), found "
+       "\"wet\""},
+      {71, "31 31 3O 31",
+       "line 72: expected an integer for month_length_table(1,3), found "
+       "\"3O\""},
+      {34, "31", "line 35: nvar is 31, beyond its capacity of 30"},
+      {55, "7", "line 56: nseasons is 7, beyond its capacity of 6"},
+      {57, "3 3 14 4", "line 58: months_in_season(3) is 14, beyond its capacity of 13"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> changed = lines;
+    changed[c.index] = c.text;
+    const std::string path = write_temp("wrong_" + std::to_string(c.index), changed);
+    EXPECT_EXIT(read(path), testing::ExitedWithCode(1), testing::HasSubstr(path + ", " + c.message))
+        << c.text;
+  }
+}
+
+TEST(ControlFileDeathTest, ThresholdMustStandOnTheLimitsLine) {
+  std::vector<std::string> lines = fixture_lines("control_daily.dat");
+  lines[67] = "1 0.0 500.0 1 1";  // the next line would otherwise give the threshold
+  const std::string path = write_temp("no_threshold", lines);
+  EXPECT_EXIT(read(path), testing::ExitedWithCode(1),
+              testing::HasSubstr(path + ", line 68: expected a real number for threshold(1) on the "
+                                        "limits line of variable 1"));
+
+  lines = fixture_lines("control_daily_standard.dat");
+  lines.back() = "3 0 1.5E6 0 1";  // the last line of the file
+  const std::string last = write_temp("no_threshold_at_end", lines);
+  EXPECT_EXIT(read(last), testing::ExitedWithCode(1),
+              testing::HasSubstr(last + ", line 70: expected a real number for threshold(3)"));
+}
+
+TEST(ControlFileDeathTest, BlankFileNameOrMissingFile) {
+  std::vector<std::string> lines = fixture_lines("control_daily.dat");
+  lines[19] = " \t  \t";
+  const std::string path = write_temp("blank_name", lines);
+  EXPECT_EXIT(
+      read(path), testing::ExitedWithCode(1),
+      testing::HasSubstr(path + ", line 20: expected the file name corrected_cal_file, found a "
+                                "blank name"));
+
+  lines[19] = "";
+  const std::string empty = write_temp("empty_name", lines);
+  EXPECT_EXIT(read(empty), testing::ExitedWithCode(1),
+              testing::HasSubstr(empty + ", line 20: expected the file name corrected_cal_file"));
+
+  const std::string missing = testing::TempDir() + "control_file_test_missing.dat";
+  std::remove(missing.c_str());
+  EXPECT_EXIT(read(missing), testing::ExitedWithCode(1),
+              testing::HasSubstr("cannot open the control file " + missing));
+}
+
+}  // namespace
