@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -69,6 +73,108 @@ const RealCase real_cases[] = {
 TEST(Format, RealFieldsRoundExactlyAndAlign) {
   for (const RealCase& c : real_cases) {
     EXPECT_EQ(format_line(c.format, {c.value}), c.expected) << c.format << " of " << c.value;
+  }
+}
+
+// An independent reference for the real fields: printf gives the exact decimal expansion of a
+// float when asked for enough digits (150 suffice), and the digit string is rounded here.
+struct ExactDecimal {
+  std::string digits;  // the value is 0.digits * 10^exponent
+  int exponent;
+};
+
+ExactDecimal exact_decimal(float ax) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%.150e", static_cast<double>(ax));
+  const std::string all(text);
+  const std::size_t e = all.find('e');
+  return {all.substr(0, 1) + all.substr(2, e - 2), std::atoi(all.c_str() + e + 1) + 1};
+}
+
+// The first `keep` digits rounded half away from zero, as an integer without leading zeros.
+std::string rounded(const ExactDecimal& v, int keep) {
+  if (keep < 0) return "0";
+  std::string n = "0" + v.digits.substr(0, static_cast<std::size_t>(keep));
+  if (v.digits[static_cast<std::size_t>(keep)] >= '5') {
+    int i = static_cast<int>(n.size()) - 1;
+    while (n[i] == '9') n[i--] = '0';
+    ++n[i];
+  }
+  const std::size_t first = n.find_first_not_of('0');
+  return first == std::string::npos ? "0" : n.substr(first);
+}
+
+std::string reference_fixed_body(float x, int d) {
+  std::string n = "0";
+  if (x != 0.0f) {
+    const ExactDecimal v = exact_decimal(std::fabs(x));
+    const int p = std::min(d, 7 - v.exponent);
+    n = rounded(v, v.exponent + p);
+    if (n != "0") n += std::string(d - p, '0');
+  }
+  std::string body = x < 0.0f && n != "0" ? "-" : "";
+  if (static_cast<int>(n.size()) > d)
+    return body + n.substr(0, n.size() - d) + "." + n.substr(n.size() - d);
+  return body + "." + std::string(d - n.size(), '0') + n;
+}
+
+std::string right_aligned(const std::string& body, int w) {
+  return static_cast<int>(body.size()) > w ? std::string(w, '*')
+                                           : std::string(w - body.size(), ' ') + body;
+}
+
+std::string reference_general(float x, int w, int d) {
+  const int e = x == 0.0f ? -1 : exact_decimal(std::fabs(x)).exponent - 1;
+  if (x == 0.0f || (e >= -1 && e < d)) {
+    const std::string body = reference_fixed_body(x, d - (e >= 0 ? e + 1 : 0));
+    return static_cast<int>(body.size()) > w - 4 ? std::string(w, '*')
+                                                 : right_aligned(body, w - 4) + "    ";
+  }
+  const ExactDecimal v = exact_decimal(std::fabs(x));
+  const int significant = std::min(d, 7);
+  std::string n = rounded(v, significant);
+  int exponent = v.exponent;
+  if (static_cast<int>(n.size()) > significant) {
+    n.pop_back();
+    ++exponent;
+  }
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return right_aligned((x < 0.0f ? "-." : ".") + n + std::string(d - significant, '0') + tail, w);
+}
+
+TEST(Format, RealFieldsMatchExactDecimalExpansion) {
+  std::vector<float> values;
+  // Around every power of ten, where the form and the digit count change.
+  for (int k = -45; k <= 38; ++k) {
+    const float p = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);
+    float up = p, down = p;
+    for (int i = 0; i < 4; ++i) {
+      values.push_back(up);
+      values.push_back(down);
+      up = std::nextafter(up, std::numeric_limits<float>::max());
+      down = std::nextafter(down, 0.0f);
+    }
+  }
+  // Exact binary halves at many decimal positions, and scattered bit patterns.
+  for (int i = 1; i < 1000; i += 2) {
+    for (int j = 1; j <= 12; j += 1) values.push_back(std::ldexp(static_cast<float>(i), -j));
+  }
+  std::uint32_t bits = 12345;
+  for (int i = 0; i < 6000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x)) values.push_back(x);
+  }
+  for (const float v : values) {
+    for (const float x : {v, -v}) {
+      ASSERT_EQ(format_line("(G18.8)", {x}), reference_general(x, 18, 8)) << x;
+      ASSERT_EQ(format_line("(G12.5)", {x}), reference_general(x, 12, 5)) << x;
+      ASSERT_EQ(format_line("(G20.3)", {x}), reference_general(x, 20, 3)) << x;
+      ASSERT_EQ(format_line("(F10.3)", {x}), right_aligned(reference_fixed_body(x, 3), 10)) << x;
+      ASSERT_EQ(format_line("(F60.50)", {x}), right_aligned(reference_fixed_body(x, 50), 60)) << x;
+    }
   }
 }
 
