@@ -1,0 +1,160 @@
+#include "driver/run_driver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// A working directory with a monthly control file of one variable and one year per data set,
+// every nesting switch 0, and its four series files.
+class RunDriverDeathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::TempDir() + "run_driver_test_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    for (const char* name : {"obs_cal", "obs_val", "model_cal", "model_val"}) {
+      std::string series = std::string("header of ") + name + "\n";
+      for (int month = 1; month <= 12; ++month) {
+        series += "2000 " + std::to_string(month) + " " + std::to_string(month * 10) + ".0\n";
+      }
+      write_file(dir_ + "/" + name + ".dat", series);
+    }
+  }
+
+  void write_control_file(const std::string& corrected_cal_file) {
+    const std::vector<std::string> lines = {"heading",
+                                            "heading",
+                                            "1 2000",
+                                            "heading",
+                                            "obs_cal.dat",
+                                            "heading",
+                                            "heading",
+                                            "1 2000",
+                                            "heading",
+                                            "obs_val.dat",
+                                            "heading",
+                                            "heading",
+                                            "1 2000",
+                                            "heading",
+                                            "model_cal.dat",
+                                            "heading",
+                                            "stats1.txt",
+                                            "heading",
+                                            corrected_cal_file,
+                                            "heading",
+                                            "stats3.txt",
+                                            "heading",
+                                            "heading",
+                                            "1 2000",
+                                            "heading",
+                                            "model_val.dat",
+                                            "heading",
+                                            "stats2.txt",
+                                            "heading",
+                                            "corrected_val.dat",
+                                            "heading",
+                                            "stats4.txt",
+                                            "heading",
+                                            "1",
+                                            "heading",
+                                            "1",
+                                            "heading",
+                                            "0",
+                                            "heading",
+                                            "-999.0",
+                                            "heading",
+                                            "0",
+                                            "heading",
+                                            "heading",
+                                            "Monthly     0 0 0 0 0",
+                                            "Quarterly   0 0 0 0 0",
+                                            "Annual      0 0 0 0 0",
+                                            "Triannual   0 0 0 0 0",
+                                            "heading",
+                                            "1",
+                                            "heading",
+                                            "12",
+                                            "heading",
+                                            "1 2 3 4 5 6 7 8 9 10 11 12",
+                                            "heading",
+                                            "heading",
+                                            "heading",
+                                            "heading",
+                                            "1 -1000.0 1000.0 0 0"};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    write_file(dir_ + "/basic.dat", text);
+  }
+
+  // Runs the driver in the working directory in a child process whose console goes to
+  // console.txt; the child ends with the driver's result as its exit status.
+  void run_in_directory() {
+    if (chdir(dir_.c_str()) != 0) std::_Exit(2);
+    if (std::freopen("console.txt", "w", stdout) == nullptr) std::_Exit(2);
+    std::exit(run_driver());
+  }
+
+  std::string dir_;
+};
+
+TEST_F(RunDriverDeathTest, CompleteRunPrintsItsProgressLinesInOrder) {
+  write_control_file("corrected_cal.dat");
+  EXPECT_EXIT(run_in_directory(), testing::ExitedWithCode(0), "");
+  const std::string console = contents(dir_ + "/console.txt");
+  const std::string progress =
+      "\n Finished data reading\n Finished calculating statistics of RAW data\n Finished Bias "
+      "correction\n Finished calculations of statistics of BIAS CORRECTED data\n";
+  ASSERT_GE(console.size(), progress.size());
+  EXPECT_EQ(console.substr(console.size() - progress.size()), progress);
+  EXPECT_EQ(console.rfind(" Following data related information is provided\n", 0), 0u);
+
+  // The switches add up to 0, so the core leaves the data alone: one record per month follows
+  // the header, in both corrected series files.
+  for (const char* file : {"/corrected_cal.dat", "/corrected_val.dat"}) {
+    const std::string corrected = contents(dir_ + file);
+    int records = 0;
+    for (std::size_t at = corrected.find("\r\n"); at != std::string::npos;
+         at = corrected.find("\r\n", at + 2)) {
+      ++records;
+    }
+    EXPECT_EQ(records, 13) << file;
+  }
+}
+
+TEST_F(RunDriverDeathTest, CorrectedFileThatCannotBeOpenedEndsTheRunBeforeReading) {
+  write_control_file("no_such_directory/corrected_cal.dat");
+  EXPECT_EXIT(run_in_directory(), testing::ExitedWithCode(1),
+              "cannot open no_such_directory/corrected_cal.dat for writing");
+  const std::string console = contents(dir_ + "/console.txt");
+  EXPECT_NE(console.find("Lower and upper limit on the variables"), std::string::npos);
+  EXPECT_EQ(console.find("Finished data reading"), std::string::npos);
+}
+
+TEST_F(RunDriverDeathTest, MissingControlFileEndsTheRun) {
+  EXPECT_EXIT(run_in_directory(), testing::ExitedWithCode(1),
+              "cannot open the control file basic.dat");
+}
+
+}  // namespace
