@@ -3,10 +3,10 @@
 // format, the run exits 0, and an unreadable record stops the run with exit status 1.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -63,17 +63,33 @@ Series read_series(const std::string& path, int nvar, bool monthly) {
   return series;
 }
 
-// One value field written with G18.8: fixed form with 8 significant digits and 4 trailing blanks,
-// or exponent form .dddddddd E+nn.
+// One value field written with G18.8: right-aligned, either fixed form with 8 significant digits
+// and 4 trailing blanks, or exponent form .ddddddddE+nn, a minus sign directly before it.
 bool is_g18_8(const std::string& field) {
-  static const std::regex fixed(R"( *-?[0-9]*\.[0-9]+    )");
-  static const std::regex exponent(R"( *-?\.[0-9]{8}E[-+][0-9]{2})");
   if (field.size() != 18) return false;
-  if (std::regex_match(field, exponent)) return true;
-  if (!std::regex_match(field, fixed)) return false;
-  int digits = 0;
-  for (char c : field) digits += c >= '0' && c <= '9';
-  return digits == 8;
+  std::size_t at = field.find_first_not_of(' ');
+  if (at == std::string::npos) return false;
+  if (field[at] == '-') ++at;
+  // The body takes columns 1 to 14; then either 4 blanks or E, a sign and two digits.
+  const bool exponent = field[14] == 'E';
+  const std::size_t end = 14;
+  if (!exponent && field.compare(14, 4, "    ") != 0) return false;
+  if (exponent && (field[at] != '.' || end - at != 9)) return false;
+  int digits = 0, points = 0;
+  for (std::size_t i = at; i < end; ++i) {
+    if (field[i] == '.') {
+      ++points;
+    } else if (field[i] >= '0' && field[i] <= '9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  if (exponent) {
+    return (field[15] == '+' || field[15] == '-') && std::isdigit(field[16]) &&
+           std::isdigit(field[17]);
+  }
+  return points == 1 && digits == 8;
 }
 
 // Checks a corrected series file line by line and gives its values, per record.
