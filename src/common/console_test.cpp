@@ -1,6 +1,7 @@
 #include "common/console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,20 +45,15 @@ TEST(Console, FormattedAndFreeFormLinesLoseTheirFirstCharacter) {
 }
 
 TEST(ConsoleDeathTest, OpenLineEndsWhenTheRunEnds) {
-  const std::string path = testing::TempDir() + "console_test_exit.txt";
+  // The child sends standard output to standard error, which the death test matches.
   EXPECT_EXIT(
       {
-        if (std::freopen(path.c_str(), "w", stdout) == nullptr) std::exit(2);
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
         console_line(" last");
         std::exit(0);
       },
-      testing::ExitedWithCode(0), "");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  char buffer[16] = {};
-  const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
-  std::fclose(file);
-  EXPECT_EQ(std::string(buffer, got), "last\n");
+      testing::ExitedWithCode(0), "^last\n$");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "common/freeform.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cfenv>
 #include <cmath>
@@ -35,7 +36,9 @@ struct Targets {
 
 std::string write_temp_file(const std::string& contents) {
   static int count = 0;
-  const std::string path = testing::TempDir() + "freeform_test_" + std::to_string(++count) + ".txt";
+  // The process id keeps test processes that run at the same time apart.
+  const std::string path = testing::TempDir() + "freeform_test_" + std::to_string(getpid()) + "_" +
+                           std::to_string(++count) + ".txt";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(contents.data(), 1, contents.size(), file);
   std::fclose(file);

@@ -1,13 +1,17 @@
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-std::string temp_path(const std::string& name) { return testing::TempDir() + "text_file_" + name; }
+// The process id keeps test processes that run at the same time apart.
+std::string temp_path(const std::string& name) {
+  return testing::TempDir() + "text_file_" + std::to_string(getpid()) + "_" + name;
+}
 
 void write_bytes(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
