@@ -188,51 +188,188 @@ inline __attribute__((always_inline)) void cross_sums_body(int nvar, int days) {
 __attribute__((target("avx2"))) void cross_sums_wide(int nvar, int days) {
   cross_sums_body(nvar, days);
 }
-void cross_sums_narrow(int nvar, int days) { cross_sums_body(nvar, days); }
+// Without 256-bit vectors the tiles lower poorly; plain loops over the padded rows do better.
+void cross_sums_narrow(int nvar, int days) {
+  float* s1 = cross_lag1.data();
+  float* s0 = cross_lag0.data();
+  std::fill(s1, s1 + stride * stride, 0.0f);
+  std::fill(s0, s0 + stride * stride, 0.0f);
+  const float* ct = centred_t.data();
+  const float* cp = centred_p.data();
+  for (int l = 0; l < days; ++l) {
+    const float* xt = ct + (long)l * stride;
+    const float* xp = cp + (long)l * stride;
+    for (int i = 0; i < nvar; ++i) {
+      const double xi = xt[i];
+      float* r1 = s1 + i * stride;
+      float* r0 = s0 + i * stride;
+      for (int j = 0; j < stride; ++j) {
+        r1[j] = (float)((double)r1[j] + xi * (double)xp[j]);
+        r0[j] = (float)((double)r0[j] + xi * (double)xt[j]);
+      }
+    }
+  }
+}
 
-void cross_sums(int nvar, int days) {
+bool wide_vectors() {
   static const bool wide = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
+  return wide;
+}
+
+void cross_sums(int nvar, int days) {
   if (days > centred_t.upper(2)) fail("C_G_CORL_DAILY: window beyond its working storage");
-  if (wide) {
+  if (wide_vectors()) {
     cross_sums_wide(nvar, days);
   } else {
     cross_sums_narrow(nvar, days);
   }
 }
 
-// The pair (i, j) over the window days at which x_i(t), x_j(t - 1) and x_j(t) are all valid, as
-// AVSDCOR forms it from copied samples. Leaves M0 and M1 alone when no day qualifies.
-void fit_pair_with_gaps(int i, int j, int days, float missing_value) {
-  int n = 0;
-  float sum_x = 0.0f, sum_p = 0.0f, sum_t = 0.0f;
-  for (int l = 1; l <= days; ++l) {
-    const float x = value_t(i, l), p = value_p(j, l), t = value_t(j, l);
-    if (!(x > missing_value && p > missing_value && t > missing_value)) continue;
-    ++n;
-    sum_x = (float)((double)sum_x + (double)x);
-    sum_p = (float)((double)sum_p + (double)p);
-    sum_t = (float)((double)sum_t + (double)t);
+typedef int int4 __attribute__((vector_size(16)));
+
+inline __attribute__((always_inline)) float4 add4(float4 sum, float4 term) {
+  return __builtin_convertvector(
+      __builtin_convertvector(sum, double4) + __builtin_convertvector(term, double4), float4);
+}
+inline __attribute__((always_inline)) float4 difference4(float4 value, float4 mean) {
+  return __builtin_convertvector(
+      __builtin_convertvector(value, double4) - __builtin_convertvector(mean, double4), float4);
+}
+inline __attribute__((always_inline)) float4 add_square(float4 sum, float4 a, float4 b) {
+  return __builtin_convertvector(
+      __builtin_convertvector(sum, double4) +
+          __builtin_convertvector(a, double4) * __builtin_convertvector(b, double4),
+      float4);
+}
+inline __attribute__((always_inline)) float4 broadcast4(float v) { return float4{v, v, v, v}; }
+
+// Pairs whose samples differ: the pair (i, j) takes the window days at which x_i(t), x_j(t - 1)
+// and x_j(t) are all valid, and AVSDCOR's sums over them: the sums of the three members, then of
+// the squared and multiplied deviations from their means. With by_column, j is fixed and the
+// vector lanes are i = 1 to nvar; otherwise i is fixed and the lanes are j. A day outside a
+// lane's sample adds an exact 0 to each of its sums (a sum that starts at +0 never becomes -0),
+// so every lane's sums equal those over its own sample, taken in day order; values at or below the
+// missing value are replaced before any arithmetic. Writes per lane the two correlations and the
+// sample size.
+template <bool by_column>
+inline __attribute__((always_inline)) void gap_pairs_body(int fixed, int nvar, int days,
+                                                          float missing_value, float* lane_lag1,
+                                                          float* lane_lag0, int* lane_count) {
+  constexpr int lanes = stride / 4;
+  const int vectors = (nvar + 3) / 4;
+  const float* vt = value_t.data();
+  const float* vp = value_p.data();
+  const float4 missing = broadcast4(missing_value), zero = {};
+  int4 count[lanes] = {};
+  float4 sum_x[lanes] = {}, sum_p[lanes] = {}, sum_t[lanes] = {};
+
+  // The members of the pairs of vector v at day l, and which lanes take the day.
+  auto members = [&](int l, int v, float4& x, float4& p, float4& t, int4& in) -> bool {
+    const float* rt = vt + (long)l * stride;
+    const float* rp = vp + (long)l * stride;
+    if (by_column) {
+      const float pj = rp[fixed], tj = rt[fixed];
+      if (!(pj > missing_value && tj > missing_value)) return false;
+      x = load4(rt + 4 * v);
+      p = broadcast4(pj);
+      t = broadcast4(tj);
+      in = x > missing;
+    } else {
+      const float xi = rt[fixed];
+      if (!(xi > missing_value)) return false;
+      x = broadcast4(xi);
+      p = load4(rp + 4 * v);
+      t = load4(rt + 4 * v);
+      in = (p > missing) & (t > missing);
+    }
+    return true;
+  };
+
+  for (int l = 0; l < days; ++l) {
+    for (int v = 0; v < vectors; ++v) {
+      float4 x, p, t;
+      int4 in;
+      if (!members(l, v, x, p, t, in)) break;
+      count[v] -= in;
+      sum_x[v] = add4(sum_x[v], in ? x : zero);
+      sum_p[v] = add4(sum_p[v], in ? p : zero);
+      sum_t[v] = add4(sum_t[v], in ? t : zero);
+    }
   }
-  if (n == 0) return;
-  const float mx = mean_of(sum_x, n), mp = mean_of(sum_p, n), mt = mean_of(sum_t, n);
-  float sxx = 0.0f, spp = 0.0f, stt = 0.0f, sxp = 0.0f, sxt = 0.0f;
-  for (int l = 1; l <= days; ++l) {
-    const float x = value_t(i, l), p = value_p(j, l), t = value_t(j, l);
-    if (!(x > missing_value && p > missing_value && t > missing_value)) continue;
-    const float dx = (float)((double)x - (double)mx);
-    const float dp = (float)((double)p - (double)mp);
-    const float dt = (float)((double)t - (double)mt);
-    sxx = (float)((double)sxx + (double)dx * (double)dx);
-    spp = (float)((double)spp + (double)dp * (double)dp);
-    stt = (float)((double)stt + (double)dt * (double)dt);
-    sxp = (float)((double)sxp + (double)dx * (double)dp);
-    sxt = (float)((double)sxt + (double)dx * (double)dt);
+  float4 mean_x[lanes], mean_p[lanes], mean_t[lanes];
+  for (int v = 0; v < vectors; ++v) {
+    const int4 one = {1, 1, 1, 1};
+    const double4 rn = __builtin_convertvector(
+        __builtin_convertvector(count[v] == 0 ? one : count[v], float4), double4);
+    mean_x[v] = __builtin_convertvector(__builtin_convertvector(sum_x[v], double4) / rn, float4);
+    mean_p[v] = __builtin_convertvector(__builtin_convertvector(sum_p[v], double4) / rn, float4);
+    mean_t[v] = __builtin_convertvector(__builtin_convertvector(sum_t[v], double4) / rn, float4);
   }
-  lag1(i, j) = correlation_of(sxp, sxx, spp);
-  lag0(i, j) = correlation_of(sxt, sxx, stt);
+  float4 sxx[lanes] = {}, spp[lanes] = {}, stt[lanes] = {}, sxp[lanes] = {}, sxt[lanes] = {};
+  for (int l = 0; l < days; ++l) {
+    for (int v = 0; v < vectors; ++v) {
+      float4 x, p, t;
+      int4 in;
+      if (!members(l, v, x, p, t, in)) break;
+      const float4 dx = difference4(in ? x : mean_x[v], mean_x[v]);
+      const float4 dp = difference4(in ? p : mean_p[v], mean_p[v]);
+      const float4 dt = difference4(in ? t : mean_t[v], mean_t[v]);
+      sxx[v] = add_square(sxx[v], dx, dx);
+      spp[v] = add_square(spp[v], dp, dp);
+      stt[v] = add_square(stt[v], dt, dt);
+      sxp[v] = add_square(sxp[v], dx, dp);
+      sxt[v] = add_square(sxt[v], dx, dt);
+    }
+  }
+  for (int v = 0; v < vectors; ++v) {
+    for (int k = 0; k < 4; ++k) {
+      lane_count[4 * v + k] = count[v][k];
+      lane_lag1[4 * v + k] = correlation_of(sxp[v][k], sxx[v][k], spp[v][k]);
+      lane_lag0[4 * v + k] = correlation_of(sxt[v][k], sxx[v][k], stt[v][k]);
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void gap_pairs_wide(bool by_column, int fixed, int nvar, int days,
+                                                    float missing_value, float* lane_lag1,
+                                                    float* lane_lag0, int* lane_count) {
+  if (by_column) {
+    gap_pairs_body<true>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
+  } else {
+    gap_pairs_body<false>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
+  }
+}
+void gap_pairs_narrow(bool by_column, int fixed, int nvar, int days, float missing_value,
+                      float* lane_lag1, float* lane_lag0, int* lane_count) {
+  if (by_column) {
+    gap_pairs_body<true>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
+  } else {
+    gap_pairs_body<false>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
+  }
+}
+
+// M1 and M0 of the pairs of column j (by_column) or row i, 1-based; pairs with an empty sample
+// keep what M0 and M1 held.
+void fit_gap_pairs(bool by_column, int fixed, int nvar, int days, float missing_value) {
+  if (days > value_t.upper(2)) fail("C_G_CORL_DAILY: window beyond its working storage");
+  float lane_lag1[stride], lane_lag0[stride];
+  int lane_count[stride];
+  if (wide_vectors()) {
+    gap_pairs_wide(by_column, fixed - 1, nvar, days, missing_value, lane_lag1, lane_lag0,
+                   lane_count);
+  } else {
+    gap_pairs_narrow(by_column, fixed - 1, nvar, days, missing_value, lane_lag1, lane_lag0,
+                     lane_count);
+  }
+  for (int k = 1; k <= nvar; ++k) {
+    if (lane_count[k - 1] == 0) continue;
+    const int i = by_column ? k : fixed, j = by_column ? fixed : k;
+    lag1(i, j) = lane_lag1[k - 1];
+    lag0(i, j) = lane_lag0[k - 1];
+  }
 }
 
 }  // namespace
@@ -307,6 +444,7 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
           const float* at_p = &series(1, py, pm, pd);
           float* row_t = &value_t(1, days);
           float* row_p = &value_p(1, days);
+          for (int v = nvar; v < stride; ++v) row_t[v] = row_p[v] = 0.0f;
           for (int v = 0; v < nvar; ++v) {
             row_t[v] = at_t[v];
             row_p[v] = at_p[v];
@@ -332,14 +470,28 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
       }
       for (int i = 1; i <= nvar; ++i) {
         for (int j = 1; j <= nvar; ++j) {
-          if (keep_t[i - 1] && keep_p[j - 1]) {
-            if (days == 0) continue;
-            lag1(i, j) = correlation_of(cross_lag1(j, i), square_t(i), square_p(j));
-            lag0(i, j) = correlation_of(cross_lag0(std::max(i, j), std::min(i, j)), square_t(i),
-                                        square_t(j));
-          } else {
-            fit_pair_with_gaps(i, j, days, missing_value);
+          if (days == 0 || !keep_t[i - 1] || !keep_p[j - 1]) continue;
+          lag1(i, j) = correlation_of(cross_lag1(j, i), square_t(i), square_p(j));
+          lag0(i, j) =
+              correlation_of(cross_lag0(std::max(i, j), std::min(i, j)), square_t(i), square_t(j));
+        }
+      }
+      // The other pairs: every pair of a column whose variable has gaps at t or t - 1, and every
+      // pair of a row whose variable has gaps at t, by column or by row, whichever takes fewer
+      // passes; a pair reached twice gets the same values twice.
+      int gap_columns = 0, gap_rows = 0;
+      for (int v = 0; v < nvar; ++v) {
+        if (!keep_p[v]) ++gap_columns;
+        if (!keep_t[v]) ++gap_rows;
+      }
+      if (days > 0 && gap_columns + gap_rows > 0) {
+        if (gap_columns + gap_rows < nvar) {
+          for (int v = 1; v <= nvar; ++v) {
+            if (!keep_p[v - 1]) fit_gap_pairs(true, v, nvar, days, missing_value);
+            if (!keep_t[v - 1]) fit_gap_pairs(false, v, nvar, days, missing_value);
           }
+        } else {
+          for (int j = 1; j <= nvar; ++j) fit_gap_pairs(true, j, nvar, days, missing_value);
         }
       }
 
