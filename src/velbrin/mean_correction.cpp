@@ -22,12 +22,13 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
 
   switch (time_scale) {
     case 1:
-      for (int v = 1; v <= nvar; ++v) {
-        for (int y = 1; y <= nyears; ++y) {
-          for (int m = 1; m <= months_per_year; ++m) {
-            const int length = core_month_length(data_kind, k, base_year, y, m, calendar_switch,
-                                                 month_length_table);
-            for (int d = 1; d <= length; ++d) {
+      // Each value is shifted on its own, so the loops may run in storage order.
+      for (int y = 1; y <= nyears; ++y) {
+        for (int m = 1; m <= months_per_year; ++m) {
+          const int length =
+              core_month_length(data_kind, k, base_year, y, m, calendar_switch, month_length_table);
+          for (int d = 1; d <= length; ++d) {
+            for (int v = 1; v <= nvar; ++v) {
               working_day(v, y, m, d) =
                   clip_to_bounds(shifted(working_copy(v, y, m, d), cal_stats_day.mean(v, m, d),
                                          obs_stats_day.mean(v, m, d)),
