@@ -334,6 +334,17 @@ TEST_P(DriverInputE2E, MissingSeriesFileEndsTheRunNamingIt) {
   EXPECT_TRUE(contains(run.err, "obs_val.dat")) << run.err;
 }
 
+TEST_P(DriverInputE2E, MoreYearsThanTheDataArraysHoldEndTheRunNamingTheSetting) {
+  ControlSettings settings;
+  settings.nyears = {3, 151, 3, 3};
+  settings.start_year = {2000, 2003, 2000, 2003};
+  e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+  const RunResult run = e2e::run_program(program(), dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(contains(run.err, "nyears_model_val = 151")) << run.err;
+  EXPECT_FALSE(contains(run.out, "Finished data reading"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, DriverInputE2E, ::testing::Values("velbrin", "askarn"));
 
 }  // namespace
