@@ -47,13 +47,14 @@ class ControlReader {
   }
 
   // A line that nothing uses (a heading or a blank line).
-  void skip() {
+  void skip(const std::string& what = "a heading line") {
     std::string line;
-    if (!file_.read_line(line)) at_end("a heading line");
+    if (!file_.read_line(line)) at_end(what);
   }
 
-  // Free-form values, as many lines as they need.
-  void values(const std::vector<Due>& dues) {
+  // Free-form values, as many lines as they need; a read of no values takes one line, `empty`.
+  void values(const std::vector<Due>& dues, const std::string& empty = "a line") {
+    if (dues.empty()) return skip(empty);
     const ReadResult result = read_free(file_, targets_of(dues));
     check(result, dues, file_.line_number());
   }
@@ -233,7 +234,7 @@ void read_control_file(const std::string& path, RunSettings& s) {
   for (int season = 1; season <= s.nseasons; ++season) {
     season_counts.push_back({s.months_in_season(season), indexed("months_in_season", season)});
   }
-  reader.values(season_counts);
+  reader.values(season_counts, "the line of months_in_season");
   const int season_counts_line = reader.line_number();
   reader.skip();
   for (int season = 1; season <= s.nseasons; ++season) {
@@ -245,7 +246,7 @@ void read_control_file(const std::string& path, RunSettings& s) {
     for (int entry = 1; entry <= s.months_in_season(season); ++entry) {
       months.push_back({s.season_months(season, entry), indexed("season_months", season, entry)});
     }
-    reader.values(months);
+    reader.values(months, "the line of " + indexed("season_months", season, 1));
   }
 
   for (int k = 0; k < 4; ++k) reader.skip();

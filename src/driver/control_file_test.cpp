@@ -169,6 +169,27 @@ TEST(ControlFile, NegativeCountsReadNoRecordsOfTheirGroups) {
   EXPECT_EQ(s.months_in_season(1), 0);
 }
 
+TEST(ControlFileDeathTest, NoSeasonsStillTakeTheSeasonCountLine) {
+  std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
+  lines[55] = "0";
+  lines.resize(57);
+  const std::string path = write_temp("no_seasons", lines);
+  EXPECT_EXIT(
+      read(path), testing::ExitedWithCode(1),
+      testing::HasSubstr(path + ", line 58: expected the line of months_in_season, found the end "
+                                "of the file"));
+
+  // A season of no months still takes its line of the season table.
+  lines = fixture_lines("control_daily_standard.dat");
+  lines[57] = "3 3 0 4";
+  lines.resize(61);
+  const std::string empty_season = write_temp("empty_season", lines);
+  EXPECT_EXIT(read(empty_season), testing::ExitedWithCode(1),
+              testing::HasSubstr(empty_season +
+                                 ", line 62: expected the line of season_months(3,1), found the "
+                                 "end of the file"));
+}
+
 TEST(CheckBlank, MovesTheNameToTheFront) {
   struct Case {
     std::string name, expected;
