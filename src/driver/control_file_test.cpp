@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,9 +26,31 @@ std::vector<std::string> fixture_lines(const std::string& name) {
   return lines;
 }
 
+// Temporary files carry the process id: the same test may run at once from several build trees.
+std::string temp_prefix() {
+  return testing::TempDir() + "control_file_test_" + std::to_string(getpid()) + "_";
+}
+
+// The temporary files written, removed when all tests have run.
+std::vector<std::string>& temp_files() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+class RemoveTempFiles : public testing::Environment {
+ public:
+  void TearDown() override {
+    for (const std::string& path : temp_files()) std::remove(path.c_str());
+  }
+};
+
+testing::Environment* const remove_temp_files =
+    testing::AddGlobalTestEnvironment(new RemoveTempFiles);
+
 // Writes the lines, each ended by LF, to a file of the test's temporary directory.
 std::string write_temp(const std::string& name, const std::vector<std::string>& lines) {
-  const std::string path = testing::TempDir() + "control_file_test_" + name;
+  const std::string path = temp_prefix() + name;
+  temp_files().push_back(path);
   std::ofstream out(path, std::ios::binary);
   for (const std::string& line : lines) out << line << '\n';
   return path;
@@ -307,7 +331,7 @@ TEST(ControlFileDeathTest, BlankFileNameOrMissingFile) {
   EXPECT_EXIT(read(empty), testing::ExitedWithCode(1),
               testing::HasSubstr(empty + ", line 20: expected the file name corrected_cal_file"));
 
-  const std::string missing = testing::TempDir() + "control_file_test_missing.dat";
+  const std::string missing = temp_prefix() + "missing.dat";
   std::remove(missing.c_str());
   EXPECT_EXIT(read(missing), testing::ExitedWithCode(1),
               testing::HasSubstr("cannot open the control file " + missing));

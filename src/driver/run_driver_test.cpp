@@ -30,7 +30,8 @@ void write_file(const std::string& path, const std::string& text) {
 class RunDriverDeathTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::TempDir() + "run_driver_test_" +
+    // The process id keeps runs of the same test from several build trees apart.
+    dir_ = testing::TempDir() + "run_driver_test_" + std::to_string(getpid()) + "_" +
            testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -42,6 +43,8 @@ class RunDriverDeathTest : public testing::Test {
       write_file(dir_ + "/" + name + ".dat", series);
     }
   }
+
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void write_control_file(const std::string& corrected_cal_file) {
     const std::vector<std::string> lines = {"heading",
