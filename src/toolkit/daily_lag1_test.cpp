@@ -8,6 +8,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/fail.h"
 #include "common/temp.h"
 #include "toolkit/calendar.h"
 #include "toolkit/lag1_model.h"
@@ -113,6 +114,8 @@ struct Date {
 class DailyTest : public testing::Test {
  protected:
   DailyTest() {
+    // As in a run: a division by zero, an invalid operation or an overflow ends it.
+    trap_arithmetic_faults();
     DAY(days_in_month, max_months);
     calendar_switch.fill(0);
     month_length_table.fill(30);
@@ -121,7 +124,9 @@ class DailyTest : public testing::Test {
 
   // Correlated daily series: each variable an AR(1) process mixed with the one before it, with a
   // share of values set to the missing value.
-  void fill_series(int nvar, int nyears, double missing_share, unsigned seed) {
+  // Gaps hold values below the missing value; -3.0E38 would overflow any sum it entered.
+  void fill_series(int nvar, int nyears, double missing_share, unsigned seed,
+                   bool huge_gaps = false) {
     unsigned state = seed;
     auto uniform = [&state] {
       state = state * 1664525u + 1013904223u;
@@ -134,7 +139,9 @@ class DailyTest : public testing::Test {
           for (int v = 1; v <= nvar; ++v) {
             level[v] = 0.7 * level[v] + (uniform() - 0.5) + (v > 1 ? 0.3 * level[v - 1] : 0.0);
             series(v, y, m, d) = (float)(10.0 * v + level[v]);
-            if (uniform() < missing_share) series(v, y, m, d) = missing - (float)uniform();
+            if (uniform() < missing_share) {
+              series(v, y, m, d) = huge_gaps ? -3.0e38f : missing - (float)uniform();
+            }
           }
         }
       }
@@ -195,11 +202,13 @@ TEST_F(DailyTest, BitIdenticalToPlainForm) {
     double missing_share;
     bool own_calendar;
     int c3, c4, c5, inversion;
+    bool huge_gaps = false;
   } rows[] = {
-      {4, 5, 2, 0.0, false, 1, 1, 1, 0},  {4, 5, 2, 0.0, false, 1, 1, 1, 2},
-      {5, 4, 3, 0.03, false, 1, 1, 1, 2}, {5, 4, 1, 0.2, false, 1, 0, 0, 0},
-      {3, 6, 2, 0.02, true, 0, 1, 1, 2},  {6, 3, 0, 0.0, false, 1, -1, 1, 0},
-      {2, 2, 4, 0.6, false, 0, 0, 1, 2},  {9, 4, 2, 0.01, false, 1, 1, 0, 2},
+      {4, 5, 2, 0.0, false, 1, 1, 1, 0},        {4, 5, 2, 0.0, false, 1, 1, 1, 2},
+      {5, 4, 3, 0.03, false, 1, 1, 1, 2},       {5, 4, 1, 0.2, false, 1, 0, 0, 0},
+      {3, 6, 2, 0.02, true, 0, 1, 1, 2},        {6, 3, 0, 0.0, false, 1, -1, 1, 0},
+      {2, 2, 4, 0.6, false, 0, 0, 1, 2},        {9, 4, 2, 0.01, false, 1, 1, 0, 2},
+      {6, 3, 2, 0.05, false, 1, 1, 1, 2, true},
   };
   unsigned seed = 11;
   for (const Row& row : rows) {
@@ -212,7 +221,7 @@ TEST_F(DailyTest, BitIdenticalToPlainForm) {
     s.c4 = row.c4;
     s.c5 = row.c5;
     s.inversion = row.inversion;
-    fill_series(row.nvar, row.nyears, row.missing_share, ++seed);
+    fill_series(row.nvar, row.nyears, row.missing_share, ++seed, row.huge_gaps);
     run(s);
     expect_plain(s, "nvar " + std::to_string(row.nvar) + " missing " +
                         std::to_string(row.missing_share) + " inversion " +
