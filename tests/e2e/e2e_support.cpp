@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -217,6 +219,113 @@ std::string control_file_text(const ControlSettings& s) {
     }
   }
   return out.str();
+}
+
+namespace {
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+}  // namespace
+
+// The time steps of a data set in the standard calendar: every day, or every month.
+std::vector<Date> calendar(int start_year, int nyears, bool monthly) {
+  static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<Date> dates;
+  for (int year = start_year; year < start_year + nyears; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int days = monthly ? 1 : lengths[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
+      for (int day = 1; day <= days; ++day) dates.push_back({year, month, day});
+    }
+  }
+  return dates;
+}
+
+Series read_series(const std::string& path, int nvar, bool monthly) {
+  Series series;
+  std::istringstream in(read_file(path));
+  std::getline(in, series.header);
+  const int date_fields = monthly ? 2 : 3;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    double field = 0.0;
+    std::vector<double> values;
+    for (int i = 0; i < date_fields + nvar && fields >> field; ++i) {
+      if (i >= date_fields) values.push_back(field);
+    }
+    series.values.push_back(values);
+  }
+  return series;
+}
+
+// One value field written with G18.8: right-aligned, either fixed form with 8 significant digits
+// and 4 trailing blanks, or exponent form .ddddddddE+nn, a minus sign directly before it.
+bool is_g18_8(const std::string& field) {
+  if (field.size() != 18) return false;
+  std::size_t at = field.find_first_not_of(' ');
+  if (at == std::string::npos) return false;
+  if (field[at] == '-') ++at;
+  // The body takes columns 1 to 14; then either 4 blanks or E, a sign and two digits.
+  const bool exponent = field[14] == 'E';
+  const std::size_t end = 14;
+  if (!exponent && field.compare(14, 4, "    ") != 0) return false;
+  if (exponent && (field[at] != '.' || end - at != 9)) return false;
+  int digits = 0, points = 0;
+  for (std::size_t i = at; i < end; ++i) {
+    if (field[i] == '.') {
+      ++points;
+    } else if (field[i] >= '0' && field[i] <= '9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  if (exponent) {
+    return (field[15] == '+' || field[15] == '-') && std::isdigit(field[16]) &&
+           std::isdigit(field[17]);
+  }
+  return points == 1 && digits == 8;
+}
+
+// Checks a corrected series file line by line and gives its values, per record.
+std::vector<std::vector<double>> check_corrected_file(const std::string& path,
+                                                      const std::string& raw_header,
+                                                      const std::vector<Date>& dates, int nvar,
+                                                      bool monthly) {
+  bool crlf_only = false;
+  const std::vector<std::string> lines = split_lines(read_file(path), &crlf_only);
+  EXPECT_TRUE(crlf_only) << path << ": every line ends with CR LF";
+  std::vector<std::vector<double>> values;
+  if (lines.empty()) {
+    ADD_FAILURE() << path << " is empty";
+    return values;
+  }
+  std::string header = raw_header.substr(0, 280);
+  header.resize(280, ' ');
+  EXPECT_EQ(lines[0], header) << path << ": the header line";
+  EXPECT_EQ(lines.size(), dates.size() + 1) << path << ": one record per time step";
+  const std::size_t date_width = monthly ? 8 : 11;
+  for (std::size_t k = 0; k < dates.size() && k + 1 < lines.size(); ++k) {
+    const std::string& line = lines[k + 1];
+    char date[32];
+    if (monthly) {
+      std::snprintf(date, sizeof date, "%5d%3d", dates[k].year, dates[k].month);
+    } else {
+      std::snprintf(date, sizeof date, "%5d%3d%3d", dates[k].year, dates[k].month, dates[k].day);
+    }
+    if (line.size() != date_width + 18 * nvar || line.substr(0, date_width) != date) {
+      ADD_FAILURE() << path << " record " << k + 1 << " is not " << date << " and " << nvar
+                    << " values of 18 columns: '" << line << "'";
+      return values;
+    }
+    std::vector<double> record;
+    for (int v = 0; v < nvar; ++v) {
+      const std::string field = line.substr(date_width + 18 * v, 18);
+      EXPECT_TRUE(is_g18_8(field))
+          << path << " record " << k + 1 << " value " << v + 1 << ": '" << field << "'";
+      record.push_back(std::strtod(field.c_str(), nullptr));
+    }
+    values.push_back(record);
+  }
+  return values;
 }
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 // Helpers of the end-to-end tests: temporary working directories, files written and read back,
 // programs run with their console captured, and control files built from settings.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -93,5 +94,30 @@ struct ControlSettings {
 };
 
 std::string control_file_text(const ControlSettings& settings);
+
+// A time step of a series: calendar year, month and day (1 for monthly data).
+struct Date {
+  int year, month, day;
+};
+
+// The time steps of a data set in the standard (Gregorian) calendar: every day, or every month.
+std::vector<Date> calendar(int start_year, int nyears, bool monthly);
+
+// A series file as the generator writes it: a header line and whitespace-separated records.
+struct Series {
+  std::string header;
+  std::vector<std::vector<double>> values;  // per record, the nvar variables only
+};
+Series read_series(const std::string& path, int nvar, bool monthly);
+
+// Whether an 18-column field is written as G18.8 writes a value.
+bool is_g18_8(const std::string& field);
+
+// Checks a corrected series file line by line (CR LF endings, the raw header filled up to 280
+// characters, one record per date in the record format) and gives its values per record.
+std::vector<std::vector<double>> check_corrected_file(const std::string& path,
+                                                      const std::string& raw_header,
+                                                      const std::vector<Date>& dates, int nvar,
+                                                      bool monthly);
 
 }  // namespace e2e
