@@ -1,6 +1,8 @@
 #include "velbrin/quantile_tables.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -20,12 +22,53 @@ namespace {
 IntVector window_year("window_year", {max_window_values});
 IntVector window_month("window_month", {max_window_values});
 IntVector window_day("window_day", {max_window_values});
+Array<long, 1> window_offset("window_offset", {max_window_values});
 
-// Any sort that yields the non-increasing order fills the same sample as the exchange sort.
+// Scratch of the radix sort: the keys of a sample and the keys after each pass.
+constexpr int radix_capacity = max_window_values;
+Array<std::uint32_t, 1> radix_keys("radix_keys", {radix_capacity});
+Array<std::uint32_t, 1> radix_passed("radix_passed", {radix_capacity});
+Array<int, 1> radix_start("radix_start", {257});
+
+// Key whose ascending order is the descending order of the value: negative values keep their
+// bits, non-negative ones have the lower 31 bits inverted (+0 comes just before -0).
+std::uint32_t descending_key(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return (bits & 0x80000000u) != 0 ? bits : ~bits & 0x7FFFFFFFu;
+}
+
+float value_of_key(std::uint32_t key) {
+  const std::uint32_t bits = (key & 0x80000000u) != 0 ? key : ~key & 0x7FFFFFFFu;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Any sort that yields the non-increasing order fills the same sample as the exchange sort. Long
+// samples (a calendar day's window over many years) go through a least-significant-digit radix
+// sort of the keys above, four passes of 8 bits; short ones through std::sort. The sort works on
+// the contiguous storage of ranges whose bounds it checks first.
 void sort_descending(RealVector& sample, int n) {
   if (n <= 1) return;
   sample.check(1, n);
-  std::sort(&sample(1), &sample(1) + n, std::greater<float>());
+  float* values = &sample(1);
+  if (n < 256 || n > radix_capacity) {
+    std::sort(values, values + n, std::greater<float>());
+    return;
+  }
+  std::uint32_t* from = radix_keys.data();
+  std::uint32_t* to = radix_passed.data();
+  for (int k = 0; k < n; ++k) from[k] = descending_key(values[k]);
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<int, 257>
+        start{};  // start[digit + 1] counts digit, then start[digit] is its first place
+    for (int k = 0; k < n; ++k) ++start[((from[k] >> shift) & 0xFFu) + 1];
+    for (int digit = 1; digit <= 256; ++digit) start[digit] += start[digit - 1];
+    for (int k = 0; k < n; ++k) to[start[(from[k] >> shift) & 0xFFu]++] = from[k];
+    std::swap(from, to);
+  }
+  for (int k = 0; k < n; ++k) values[k] = value_of_key(from[k]);
 }
 
 // Number of calendar days of month m in the data set's calendar (February has 29 in the
@@ -124,13 +167,21 @@ void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_
     for (int d = 1; d <= length; ++d) {
       int n = collect_window(m, d, window_half_width, days_in_month, nyears, base_year,
                              months_per_year, data_set, calendar_switch, month_length_table, true);
+      if (nvar >= 1) series.check(1, nvar);
+      // Where each window day's values start; the variables of a day are adjacent. Taking the
+      // element of variable 1 checks the date against the series' bounds.
+      const float* values = series.data();
+      for (int k = 1; k <= n; ++k) {
+        window_offset(k) = &series(1, window_year(k), window_month(k), window_day(k)) - values;
+      }
+      if (n >= 1) work_x.check(1, n);
       for (int v = 1; v <= nvar; ++v) {
-        for (int k = 1; k <= n; ++k) {
-          work_x(k) = series(v, window_year(k), window_month(k), window_day(k));
-        }
+        float* sample = n >= 1 ? &work_x(1) : nullptr;
+        for (int k = 1; k <= n; ++k) sample[k - 1] = values[window_offset(k) + (v - 1)];
         sort_descending(work_x, n);
-        if (table != nullptr) {
-          for (int r = 1; r <= n; ++r) (*table)(r, v, m, d) = work_x(r);
+        if (table != nullptr && n >= 1) {
+          table->check(1, n);
+          std::copy(sample, sample + n, &(*table)(1, v, m, d));
         }
       }
       sample_size(m, d) = n;

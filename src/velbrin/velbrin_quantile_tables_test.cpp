@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "common/data.h"
@@ -154,6 +155,30 @@ TEST(Cdfsmooth, UnknownSelectorReturnsSizesAndFillsNoTable) {
   EXPECT_EQ(cdf_obs(1, 1, 6, 6), before);
   // work_x holds the last sample built: December 31 of the only variable.
   EXPECT_EQ(work_x(1), DailySet::value(1, 2, 12, 31));
+}
+
+TEST(Cdfsmooth, LongSamplesWithTiesNegativesAndSignedZerosSortLikeAnyOtherSort) {
+  // 20 years with half-width 7: 300 values per calendar day, taken from a small set of values.
+  DailySet set(20, 1980);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> pick(-40, 40);
+  for (int y = 1; y <= 20; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 31; ++d) {
+        const int k = pick(random);
+        set.series(1, y, m, d) = k == 0 ? -0.0f : k == 1 ? 0.0f : k * 0.25f;
+      }
+  set.cdfsmooth(7, 1, 3);
+  std::vector<float> expected;
+  for (int y = 1; y <= 20; ++y)
+    for (int d = 8; d <= 22; ++d) expected.push_back(set.series(1, y, 7, d));
+  std::sort(expected.begin(), expected.end(), std::greater<float>());
+  ASSERT_EQ(set.sample_size(7, 15), 300);
+  EXPECT_EQ(ranks(cdf_obs, 1, 7, 15, 300), expected);
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= 31; ++d)
+      for (int r = 2; r <= set.sample_size(m, d); ++r)
+        ASSERT_GE(cdf_obs(r - 1, 1, m, d), cdf_obs(r, 1, m, d));
 }
 
 TEST(CdfsmoothDeathTest, SampleBeyondCapacityEndsTheRun) {
