@@ -102,8 +102,8 @@ int series_month_length(int data_kind, int month, int year_index, int base_year,
   const int length = month_length(month, year_index, base_year, data_set, calendar_switch,
                                   month_length_table, days_in_month);
   if (length > max_days) {
-    fail("the month-length table gives month " + std::to_string(month) + " of data set " +
-         std::to_string(data_set) + " " + std::to_string(length) + " days, above the capacity of " +
+    fail("month " + std::to_string(month) + " of data set " + std::to_string(data_set) + " has " +
+         std::to_string(length) + " days in the month-length table, above the capacity of " +
          std::to_string(max_days) + " days");
   }
   return length;

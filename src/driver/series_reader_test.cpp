@@ -352,7 +352,9 @@ TEST_F(SeriesReaderTest, SettingBeyondACapacityEndsTheRunNamingIt) {
   nyears[3] = 1;
   calendar_switch(4) = 1;
   month_length_table(5, 4) = 32;
-  EXPECT_RUN_ENDS(run(false), "month 5 of data set 4 32 days, above the capacity of 31 days");
+  EXPECT_RUN_ENDS(
+      run(false),
+      "month 5 of data set 4 has 32 days in the month-length table, above the capacity of 31 days");
 }
 
 }  // namespace

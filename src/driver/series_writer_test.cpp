@@ -190,8 +190,9 @@ TEST_F(SeriesWriterTest, OwnCalendarOfTheModelDataSetSetsTheRecords) {
 TEST_F(SeriesWriterTest, MonthLengthBeyondTheDaySlotsEndsTheRun) {
   calendar_switch(1) = 1;
   month_length_table(1, 1) = 32;
-  EXPECT_EXIT(write(1, 1999), ::testing::ExitedWithCode(1),
-              "month 1 of data set 1 32 days, above the capacity of 31 days");
+  EXPECT_EXIT(
+      write(1, 1999), ::testing::ExitedWithCode(1),
+      "month 1 of data set 1 has 32 days in the month-length table, above the capacity of 31 days");
 }
 
 }  // namespace
