@@ -39,8 +39,8 @@ class Standardise : public testing::Test {
     fill(obs, 5.0f, 1.0f, 11);
     fill(cal, 9.0f, 1.6f, 23);
     fill(val, 11.0f, 2.0f, 37);
-    raw_cal = model_cal;
-    raw_val = model_val;
+    copy(model_cal, raw_cal);
+    copy(model_val, raw_val);
   }
 
   // A positive, seasonal, day-to-day persistent series for every variable and day of a data set.
@@ -97,16 +97,29 @@ class Standardise : public testing::Test {
     return total / set.nyears;
   }
 
-  bool unchanged() const {
+  // Copies the values only (an assignment would also carry the array's name).
+  static void copy(const DataArray& from, DataArray& to) {
+    for (int v = 1; v <= max_vars; ++v)
+      for (int y = 1; y <= max_years; ++y)
+        for (int m = 1; m <= max_months; ++m)
+          for (int d = 1; d <= max_days; ++d) to(v, y, m, d) = from(v, y, m, d);
+  }
+
+  void restore_raw() {
+    copy(raw_cal, model_cal);
+    copy(raw_val, model_val);
+  }
+
+  static bool same(const DataArray& a, const DataArray& b) {
     for (int v = 1; v <= nvar; ++v)
       for (int y = 1; y <= max_years; ++y)
         for (int m = 1; m <= max_months; ++m)
           for (int d = 1; d <= max_days; ++d)
-            if (model_cal(v, y, m, d) != raw_cal(v, y, m, d) ||
-                model_val(v, y, m, d) != raw_val(v, y, m, d))
-              return false;
+            if (a(v, y, m, d) != b(v, y, m, d)) return false;
     return true;
   }
+
+  bool unchanged() const { return same(model_cal, raw_cal) && same(model_val, raw_val); }
 
   int data_kind = 0;
   DataSet obs{&obs_cal, 6, 1979};
@@ -114,6 +127,8 @@ class Standardise : public testing::Test {
   DataSet val{&model_val, 5, 2039};
   DataArray raw_cal = make_data_array("raw_cal");
   DataArray raw_val = make_data_array("raw_val");
+  DataArray means_cal = make_data_array("means_cal");
+  DataArray means_val = make_data_array("means_val");
   IntVector standard_lengths{"standard_lengths", {max_months}};
   IntMatrix nesting_table{"nesting_table", {n_time_scales, n_correction_types}};
   IntVector calendar_switch{"calendar_switch", {n_data_sets}};
@@ -173,6 +188,39 @@ TEST_F(Standardise, DailyMeanSwitchShiftsEachCalendarDayByOneAmountInBothPeriods
     }
   }
   EXPECT_FALSE(unchanged());
+}
+
+TEST_F(Standardise, ExtraPassSkipsTheCorrelationCorrections) {
+  // Without iterations but with a lag-0 cross-correlation switch the one correction pass is the
+  // extra pass: it corrects the means only, as a run of one iteration without the switch does.
+  nesting_table(4, 1) = 1;
+  run(1);
+  copy(model_cal, means_cal);
+  copy(model_val, means_val);
+  restore_raw();
+  nesting_table(2, 4) = 1;
+  run(0);
+  EXPECT_TRUE(same(model_cal, means_cal) && same(model_val, means_val));
+  restore_raw();
+  run(1);  // pass 2 corrects the correlations, pass 3 is the extra pass
+  EXPECT_FALSE(same(model_cal, means_cal));
+}
+
+TEST_F(Standardise, TriannualStepsOnANegativeSwitchLeaveTheDataAlone) {
+  // A triannual row holding only -1 runs the triannual mean step, but with triannual_on 0 the
+  // combination leaves the three-year ratio out.
+  nesting_table(4, 1) = 1;
+  nesting_table(2, 1) = 1;
+  run(1);
+  copy(model_cal, means_cal);
+  copy(model_val, means_val);
+  restore_raw();
+  nesting_table(5, 1) = -1;
+  testing::internal::CaptureStdout();
+  run(1);
+  console_end();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no triannual warning either
+  EXPECT_TRUE(same(model_cal, means_cal) && same(model_val, means_val));
 }
 
 TEST_F(Standardise, MonthlyDataTakeTheObservedMonthlyMeans) {
