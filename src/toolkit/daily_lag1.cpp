@@ -1,5 +1,7 @@
 #include "toolkit/daily_lag1.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -102,33 +104,45 @@ void centre(const RealMatrix& values, const bool* keep, const RealVector& means,
   for (int a = 0; a < stride; ++a) squares(a + 1) = sums[a];
 }
 
+// Pair sums built for processors with 256-bit vectors. The whole region is compiled for them, so
+// that the vector types below map onto single instructions; the arithmetic of every element is the
+// same IEEE operations as in the plain loops further down, so both give identical results.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+
 // Four single-precision sums, and the same widened to double for the arithmetic of one step.
 typedef float float4 __attribute__((vector_size(16)));
 typedef double double4 __attribute__((vector_size(32)));
+typedef int int4 __attribute__((vector_size(16)));
 
 // Days per block of the cross sums: the rows of a block stay in the first-level cache while every
 // tile of sums passes over them.
 constexpr int block_days = 64;
 
-// sums(j, i) += x_i * y_j for the tile of rows i0 .. i0 + 3 and columns j0 .. j0 + 7 (0-based)
-// over the days l0 .. l1 - 1, each element's terms in ascending day order: the product in double,
-// the sum rounded to single precision after every term, as AVSDCOR forms it. Works on the
-// contiguous storage of arrays whose extents the caller has checked.
-inline __attribute__((always_inline)) float4 load4(const float* at) {
+inline float4 load4(const float* at) {
   float4 v;
   std::memcpy(&v, at, 16);
   return v;
 }
+inline void store4(float* at, float4 v) { std::memcpy(at, &v, 16); }
+// Conversions by the single instructions; the generic vector conversion splits them into halves.
+inline double4 widen(float4 v) { return (double4)_mm256_cvtps_pd((__m128)v); }
+inline float4 narrow(double4 v) { return (float4)_mm256_cvtpd_ps((__m256d)v); }
+inline float4 broadcast4(float v) { return float4{v, v, v, v}; }
 
-// One step of four sums: acc + x * w, the sum in double, rounded back to single precision.
-inline __attribute__((always_inline)) float4 add_product(float4 acc, double x, double4 w) {
-  const double4 xv = {x, x, x, x};
-  return __builtin_convertvector(__builtin_convertvector(acc, double4) + xv * w, float4);
-}
+// One step of four sums: sum + a * b, or sum + a, or a - b, in double and rounded back to single
+// precision.
+inline float4 add_product(float4 sum, double4 a, double4 b) { return narrow(widen(sum) + a * b); }
+inline float4 add_term(float4 sum, float4 a) { return narrow(widen(sum) + widen(a)); }
+inline float4 difference(float4 a, float4 b) { return narrow(widen(a) - widen(b)); }
 
-inline __attribute__((always_inline)) void cross_tile(const float* x, const float* y, float* sums,
-                                                      int i0, int j0, int l0, int l1) {
-  // Named accumulators so that the compiler keeps the whole tile in registers.
+// sums(j, i) += x_i * y_j for the tile of rows i0 .. i0 + 3 and columns j0 .. j0 + 7 (0-based)
+// over the days l0 .. l1 - 1, each element's terms in ascending day order: the product in double,
+// the sum rounded to single precision after every term, as AVSDCOR forms it. Works on the
+// contiguous storage of arrays whose extents the caller has checked; the accumulators are named
+// so that the whole tile stays in registers.
+void cross_tile(const float* x, const float* y, float* sums, int i0, int j0, int l0, int l1) {
   float* row0 = sums + (i0 + 0) * stride + j0;
   float* row1 = sums + (i0 + 1) * stride + j0;
   float* row2 = sums + (i0 + 2) * stride + j0;
@@ -138,33 +152,34 @@ inline __attribute__((always_inline)) void cross_tile(const float* x, const floa
   for (int l = l0; l < l1; ++l) {
     const float* xr = x + (long)l * stride + i0;
     const float* yr = y + (long)l * stride + j0;
-    const double4 w0 = __builtin_convertvector(load4(yr), double4);
-    const double4 w1 = __builtin_convertvector(load4(yr + 4), double4);
+    const double4 w0 = widen(load4(yr)), w1 = widen(load4(yr + 4));
     const double x0 = xr[0], x1 = xr[1], x2 = xr[2], x3 = xr[3];
-    a0 = add_product(a0, x0, w0);
-    b0 = add_product(b0, x0, w1);
-    a1 = add_product(a1, x1, w0);
-    b1 = add_product(b1, x1, w1);
-    a2 = add_product(a2, x2, w0);
-    b2 = add_product(b2, x2, w1);
-    a3 = add_product(a3, x3, w0);
-    b3 = add_product(b3, x3, w1);
+    const double4 v0 = {x0, x0, x0, x0}, v1 = {x1, x1, x1, x1};
+    const double4 v2 = {x2, x2, x2, x2}, v3 = {x3, x3, x3, x3};
+    a0 = add_product(a0, v0, w0);
+    b0 = add_product(b0, v0, w1);
+    a1 = add_product(a1, v1, w0);
+    b1 = add_product(b1, v1, w1);
+    a2 = add_product(a2, v2, w0);
+    b2 = add_product(b2, v2, w1);
+    a3 = add_product(a3, v3, w0);
+    b3 = add_product(b3, v3, w1);
   }
-  std::memcpy(row0, &a0, 16);
-  std::memcpy(row0 + 4, &b0, 16);
-  std::memcpy(row1, &a1, 16);
-  std::memcpy(row1 + 4, &b1, 16);
-  std::memcpy(row2, &a2, 16);
-  std::memcpy(row2 + 4, &b2, 16);
-  std::memcpy(row3, &a3, 16);
-  std::memcpy(row3 + 4, &b3, 16);
+  store4(row0, a0);
+  store4(row0 + 4, b0);
+  store4(row1, a1);
+  store4(row1 + 4, b1);
+  store4(row2, a2);
+  store4(row2 + 4, b2);
+  store4(row3, a3);
+  store4(row3 + 4, b3);
 }
 
 // cross_lag1(j, i) = sum of centred x_i(t) x_j(t - 1) and cross_lag0(j, i) = sum of centred
 // x_i(t) x_j(t) over the days 1 to days, for the variables 1 to nvar. The lag-0 sums are formed
 // for j >= i only (and whatever else their tile holds): the pair (j, i) has the same terms in the
 // same order, so its sum is the same.
-inline __attribute__((always_inline)) void cross_sums_body(int nvar, int days) {
+void cross_sums(int nvar, int days) {
   float* s1 = cross_lag1.data();
   float* s0 = cross_lag0.data();
   std::fill(s1, s1 + stride * stride, 0.0f);
@@ -183,90 +198,27 @@ inline __attribute__((always_inline)) void cross_sums_body(int nvar, int days) {
   }
 }
 
-// The same code built for processors with 256-bit vectors and for any other; the arithmetic of
-// every element is the same IEEE operations in both, so the results are identical.
-__attribute__((target("avx2"))) void cross_sums_wide(int nvar, int days) {
-  cross_sums_body(nvar, days);
-}
-// Without 256-bit vectors the tiles lower poorly; plain loops over the padded rows do better.
-void cross_sums_narrow(int nvar, int days) {
-  float* s1 = cross_lag1.data();
-  float* s0 = cross_lag0.data();
-  std::fill(s1, s1 + stride * stride, 0.0f);
-  std::fill(s0, s0 + stride * stride, 0.0f);
-  const float* ct = centred_t.data();
-  const float* cp = centred_p.data();
-  for (int l = 0; l < days; ++l) {
-    const float* xt = ct + (long)l * stride;
-    const float* xp = cp + (long)l * stride;
-    for (int i = 0; i < nvar; ++i) {
-      const double xi = xt[i];
-      float* r1 = s1 + i * stride;
-      float* r0 = s0 + i * stride;
-      for (int j = 0; j < stride; ++j) {
-        r1[j] = (float)((double)r1[j] + xi * (double)xp[j]);
-        r0[j] = (float)((double)r0[j] + xi * (double)xt[j]);
-      }
-    }
-  }
-}
-
-bool wide_vectors() {
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return wide;
-}
-
-void cross_sums(int nvar, int days) {
-  if (days > centred_t.upper(2)) fail("C_G_CORL_DAILY: window beyond its working storage");
-  if (wide_vectors()) {
-    cross_sums_wide(nvar, days);
-  } else {
-    cross_sums_narrow(nvar, days);
-  }
-}
-
-typedef int int4 __attribute__((vector_size(16)));
-
-inline __attribute__((always_inline)) float4 add4(float4 sum, float4 term) {
-  return __builtin_convertvector(
-      __builtin_convertvector(sum, double4) + __builtin_convertvector(term, double4), float4);
-}
-inline __attribute__((always_inline)) float4 difference4(float4 value, float4 mean) {
-  return __builtin_convertvector(
-      __builtin_convertvector(value, double4) - __builtin_convertvector(mean, double4), float4);
-}
-inline __attribute__((always_inline)) float4 add_square(float4 sum, float4 a, float4 b) {
-  return __builtin_convertvector(
-      __builtin_convertvector(sum, double4) +
-          __builtin_convertvector(a, double4) * __builtin_convertvector(b, double4),
-      float4);
-}
-inline __attribute__((always_inline)) float4 broadcast4(float v) { return float4{v, v, v, v}; }
-
 // Pairs whose samples differ: the pair (i, j) takes the window days at which x_i(t), x_j(t - 1)
 // and x_j(t) are all valid, and AVSDCOR's sums over them: the sums of the three members, then of
 // the squared and multiplied deviations from their means. With by_column, j is fixed and the
 // vector lanes are i = 1 to nvar; otherwise i is fixed and the lanes are j. A day outside a
 // lane's sample adds an exact 0 to each of its sums (a sum that starts at +0 never becomes -0),
 // so every lane's sums equal those over its own sample, taken in day order; values at or below the
-// missing value are replaced before any arithmetic. Writes per lane the two correlations and the
-// sample size.
+// missing value are replaced before any arithmetic. Writes per lane (0-based) the two correlations
+// and the sample size.
 template <bool by_column>
-inline __attribute__((always_inline)) void gap_pairs_body(int fixed, int nvar, int days,
-                                                          float missing_value, float* lane_lag1,
-                                                          float* lane_lag0, int* lane_count) {
-  constexpr int lanes = stride / 4;
+void gap_pairs(int fixed, int nvar, int days, float missing_value, float* lane_lag1,
+               float* lane_lag0, int* lane_count) {
+  constexpr int vectors_max = stride / 4;
   const int vectors = (nvar + 3) / 4;
   const float* vt = value_t.data();
   const float* vp = value_p.data();
   const float4 missing = broadcast4(missing_value), zero = {};
-  int4 count[lanes] = {};
-  float4 sum_x[lanes] = {}, sum_p[lanes] = {}, sum_t[lanes] = {};
+  int4 count[vectors_max] = {};
+  float4 sum_x[vectors_max] = {}, sum_p[vectors_max] = {}, sum_t[vectors_max] = {};
 
-  // The members of the pairs of vector v at day l, and which lanes take the day.
+  // The members of the pairs of vector v at day l, and the lanes that take the day; false when
+  // the fixed variable leaves the day out of every pair.
   auto members = [&](int l, int v, float4& x, float4& p, float4& t, int4& in) -> bool {
     const float* rt = vt + (long)l * stride;
     const float* rp = vp + (long)l * stride;
@@ -294,34 +246,34 @@ inline __attribute__((always_inline)) void gap_pairs_body(int fixed, int nvar, i
       int4 in;
       if (!members(l, v, x, p, t, in)) break;
       count[v] -= in;
-      sum_x[v] = add4(sum_x[v], in ? x : zero);
-      sum_p[v] = add4(sum_p[v], in ? p : zero);
-      sum_t[v] = add4(sum_t[v], in ? t : zero);
+      sum_x[v] = add_term(sum_x[v], in ? x : zero);
+      sum_p[v] = add_term(sum_p[v], in ? p : zero);
+      sum_t[v] = add_term(sum_t[v], in ? t : zero);
     }
   }
-  float4 mean_x[lanes], mean_p[lanes], mean_t[lanes];
+  float4 mean_x[vectors_max], mean_p[vectors_max], mean_t[vectors_max];
   for (int v = 0; v < vectors; ++v) {
     const int4 one = {1, 1, 1, 1};
-    const double4 rn = __builtin_convertvector(
-        __builtin_convertvector(count[v] == 0 ? one : count[v], float4), double4);
-    mean_x[v] = __builtin_convertvector(__builtin_convertvector(sum_x[v], double4) / rn, float4);
-    mean_p[v] = __builtin_convertvector(__builtin_convertvector(sum_p[v], double4) / rn, float4);
-    mean_t[v] = __builtin_convertvector(__builtin_convertvector(sum_t[v], double4) / rn, float4);
+    const double4 rn = widen(__builtin_convertvector(count[v] == 0 ? one : count[v], float4));
+    mean_x[v] = narrow(widen(sum_x[v]) / rn);
+    mean_p[v] = narrow(widen(sum_p[v]) / rn);
+    mean_t[v] = narrow(widen(sum_t[v]) / rn);
   }
-  float4 sxx[lanes] = {}, spp[lanes] = {}, stt[lanes] = {}, sxp[lanes] = {}, sxt[lanes] = {};
+  float4 sxx[vectors_max] = {}, spp[vectors_max] = {}, stt[vectors_max] = {};
+  float4 sxp[vectors_max] = {}, sxt[vectors_max] = {};
   for (int l = 0; l < days; ++l) {
     for (int v = 0; v < vectors; ++v) {
       float4 x, p, t;
       int4 in;
       if (!members(l, v, x, p, t, in)) break;
-      const float4 dx = difference4(in ? x : mean_x[v], mean_x[v]);
-      const float4 dp = difference4(in ? p : mean_p[v], mean_p[v]);
-      const float4 dt = difference4(in ? t : mean_t[v], mean_t[v]);
-      sxx[v] = add_square(sxx[v], dx, dx);
-      spp[v] = add_square(spp[v], dp, dp);
-      stt[v] = add_square(stt[v], dt, dt);
-      sxp[v] = add_square(sxp[v], dx, dp);
-      sxt[v] = add_square(sxt[v], dx, dt);
+      const double4 dx = widen(difference(in ? x : mean_x[v], mean_x[v]));
+      const double4 dp = widen(difference(in ? p : mean_p[v], mean_p[v]));
+      const double4 dt = widen(difference(in ? t : mean_t[v], mean_t[v]));
+      sxx[v] = add_product(sxx[v], dx, dx);
+      spp[v] = add_product(spp[v], dp, dp);
+      stt[v] = add_product(stt[v], dt, dt);
+      sxp[v] = add_product(sxp[v], dx, dp);
+      sxt[v] = add_product(sxt[v], dx, dt);
     }
   }
   for (int v = 0; v < vectors; ++v) {
@@ -333,21 +285,131 @@ inline __attribute__((always_inline)) void gap_pairs_body(int fixed, int nvar, i
   }
 }
 
-__attribute__((target("avx2"))) void gap_pairs_wide(bool by_column, int fixed, int nvar, int days,
-                                                    float missing_value, float* lane_lag1,
-                                                    float* lane_lag0, int* lane_count) {
-  if (by_column) {
-    gap_pairs_body<true>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
-  } else {
-    gap_pairs_body<false>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
+// column_means and centre below, four variables per step.
+void column_means(const RealMatrix& values, const bool* keep, int days, RealVector& means) {
+  constexpr int vectors = stride / 4;
+  int4 kept[vectors];
+  float4 sums[vectors] = {};
+  for (int a = 0; a < stride; ++a) kept[a / 4][a % 4] = keep[a] ? -1 : 0;
+  const float4 zero = {};
+  const float* v = values.data();
+  for (int l = 0; l < days; ++l) {
+    const float* row = v + (long)l * stride;
+    for (int k = 0; k < vectors; ++k)
+      sums[k] = add_term(sums[k], kept[k] ? load4(row + 4 * k) : zero);
   }
+  for (int a = 0; a < stride; ++a) means(a + 1) = mean_of(sums[a / 4][a % 4], days);
 }
-void gap_pairs_narrow(bool by_column, int fixed, int nvar, int days, float missing_value,
+
+void centre(const RealMatrix& values, const bool* keep, const RealVector& means, int days,
+            RealMatrix& centred, RealVector& squares) {
+  constexpr int vectors = stride / 4;
+  int4 kept[vectors];
+  float4 mean[vectors], sums[vectors] = {};
+  for (int a = 0; a < stride; ++a) {
+    kept[a / 4][a % 4] = keep[a] ? -1 : 0;
+    mean[a / 4][a % 4] = means(a + 1);
+  }
+  const float* v = values.data();
+  float* c = centred.data();
+  for (int l = 0; l < days; ++l) {
+    const float* row = v + (long)l * stride;
+    float* out = c + (long)l * stride;
+    for (int k = 0; k < vectors; ++k) {
+      // Slots not kept take their mean, so that their deviation is an exact 0.
+      const float4 d = difference(kept[k] ? load4(row + 4 * k) : mean[k], mean[k]);
+      store4(out + 4 * k, d);
+      sums[k] = add_product(sums[k], widen(d), widen(d));
+    }
+  }
+  for (int a = 0; a < stride; ++a) squares(a + 1) = sums[a / 4][a % 4];
+}
+
+void gap_pairs_either(bool by_column, int fixed, int nvar, int days, float missing_value,
                       float* lane_lag1, float* lane_lag0, int* lane_count) {
   if (by_column) {
-    gap_pairs_body<true>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
+    gap_pairs<true>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
   } else {
-    gap_pairs_body<false>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
+    gap_pairs<false>(fixed, nvar, days, missing_value, lane_lag1, lane_lag0, lane_count);
+  }
+}
+
+}  // namespace wide
+#pragma GCC pop_options
+
+// The same sums as plain loops, for processors without 256-bit vectors.
+namespace plain {
+
+void cross_sums(int nvar, int days) {
+  float* s1 = cross_lag1.data();
+  float* s0 = cross_lag0.data();
+  std::fill(s1, s1 + stride * stride, 0.0f);
+  std::fill(s0, s0 + stride * stride, 0.0f);
+  const float* ct = centred_t.data();
+  const float* cp = centred_p.data();
+  for (int l = 0; l < days; ++l) {
+    const float* xt = ct + (long)l * stride;
+    const float* xp = cp + (long)l * stride;
+    for (int i = 0; i < nvar; ++i) {
+      const double xi = xt[i];
+      float* r1 = s1 + i * stride;
+      float* r0 = s0 + i * stride;
+      for (int j = 0; j < stride; ++j) {
+        r1[j] = (float)((double)r1[j] + xi * (double)xp[j]);
+        r0[j] = (float)((double)r0[j] + xi * (double)xt[j]);
+      }
+    }
+  }
+}
+
+// The pair (i, j) (1-based) over the window days at which x_i(t), x_j(t - 1) and x_j(t) are all
+// valid, as AVSDCOR forms it from copied samples.
+void gap_pair(int i, int j, int days, float missing_value, float& r1, float& r0, int& n) {
+  n = 0;
+  float sum_x = 0.0f, sum_p = 0.0f, sum_t = 0.0f;
+  for (int l = 1; l <= days; ++l) {
+    const float x = value_t(i, l), p = value_p(j, l), t = value_t(j, l);
+    if (!(x > missing_value && p > missing_value && t > missing_value)) continue;
+    ++n;
+    sum_x = (float)((double)sum_x + (double)x);
+    sum_p = (float)((double)sum_p + (double)p);
+    sum_t = (float)((double)sum_t + (double)t);
+  }
+  if (n == 0) return;
+  const float mx = mean_of(sum_x, n), mp = mean_of(sum_p, n), mt = mean_of(sum_t, n);
+  float sxx = 0.0f, spp = 0.0f, stt = 0.0f, sxp = 0.0f, sxt = 0.0f;
+  for (int l = 1; l <= days; ++l) {
+    const float x = value_t(i, l), p = value_p(j, l), t = value_t(j, l);
+    if (!(x > missing_value && p > missing_value && t > missing_value)) continue;
+    const float dx = (float)((double)x - (double)mx);
+    const float dp = (float)((double)p - (double)mp);
+    const float dt = (float)((double)t - (double)mt);
+    sxx = (float)((double)sxx + (double)dx * (double)dx);
+    spp = (float)((double)spp + (double)dp * (double)dp);
+    stt = (float)((double)stt + (double)dt * (double)dt);
+    sxp = (float)((double)sxp + (double)dx * (double)dp);
+    sxt = (float)((double)sxt + (double)dx * (double)dt);
+  }
+  r1 = correlation_of(sxp, sxx, spp);
+  r0 = correlation_of(sxt, sxx, stt);
+}
+
+}  // namespace plain
+
+bool wide_vectors() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+
+void cross_sums(int nvar, int days) {
+  if (days > centred_t.upper(2)) fail("C_G_CORL_DAILY: window beyond its working storage");
+  if (wide_vectors()) {
+    wide::cross_sums(nvar, days);
+  } else {
+    plain::cross_sums(nvar, days);
   }
 }
 
@@ -358,11 +420,13 @@ void fit_gap_pairs(bool by_column, int fixed, int nvar, int days, float missing_
   float lane_lag1[stride], lane_lag0[stride];
   int lane_count[stride];
   if (wide_vectors()) {
-    gap_pairs_wide(by_column, fixed - 1, nvar, days, missing_value, lane_lag1, lane_lag0,
-                   lane_count);
+    wide::gap_pairs_either(by_column, fixed - 1, nvar, days, missing_value, lane_lag1, lane_lag0,
+                           lane_count);
   } else {
-    gap_pairs_narrow(by_column, fixed - 1, nvar, days, missing_value, lane_lag1, lane_lag0,
-                     lane_count);
+    for (int k = 1; k <= nvar; ++k) {
+      plain::gap_pair(by_column ? k : fixed, by_column ? fixed : k, days, missing_value,
+                      lane_lag1[k - 1], lane_lag0[k - 1], lane_count[k - 1]);
+    }
   }
   for (int k = 1; k <= nvar; ++k) {
     if (lane_count[k - 1] == 0) continue;
@@ -462,10 +526,17 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
         keep_p[v] = valid_t[v] && valid_p[v];
       }
       if (days > 0) {
-        column_means(value_t, keep_t, days, mean_t);
-        column_means(value_p, keep_p, days, mean_p);
-        centre(value_t, keep_t, mean_t, days, centred_t, square_t);
-        centre(value_p, keep_p, mean_p, days, centred_p, square_p);
+        if (wide_vectors()) {
+          wide::column_means(value_t, keep_t, days, mean_t);
+          wide::column_means(value_p, keep_p, days, mean_p);
+          wide::centre(value_t, keep_t, mean_t, days, centred_t, square_t);
+          wide::centre(value_p, keep_p, mean_p, days, centred_p, square_p);
+        } else {
+          column_means(value_t, keep_t, days, mean_t);
+          column_means(value_p, keep_p, days, mean_p);
+          centre(value_t, keep_t, mean_t, days, centred_t, square_t);
+          centre(value_p, keep_p, mean_p, days, centred_p, square_p);
+        }
         cross_sums(nvar, days);
       }
       for (int i = 1; i <= nvar; ++i) {
