@@ -77,10 +77,18 @@ void correct_daily(int period, int nvar, int window_half_width, const IntVector&
       const int n_t = cur_day_sample_size(m, d);
       const int n_c = cal_day_sample_size(m, d);
       const int n_o = obs_day_sample_size(m, d);
+      if (n_t < 1 || n_c < 1 || n_o < 1) continue;  // an empty sample leaves the day alone
+      cdf_working.check(1, n_t);
+      cdf_model_cal.check(1, n_c);
+      cdf_obs.check(1, n_o);
       for (int v = 1; v <= nvar; ++v) {
-        auto t = [&](int r) { return cdf_working(r, v, m, d); };
-        auto c = [&](int r) { return cdf_model_cal(r, v, m, d); };
-        auto o = [&](int r) { return cdf_obs(r, v, m, d); };
+        // A calendar day's sample is contiguous (rank fastest); the searches read ranks 1..n only.
+        const float* working_sample = &cdf_working(1, v, m, d);
+        const float* calibration_sample = &cdf_model_cal(1, v, m, d);
+        const float* observed_sample = &cdf_obs(1, v, m, d);
+        auto t = [&](int r) { return working_sample[r - 1]; };
+        auto c = [&](int r) { return calibration_sample[r - 1]; };
+        auto o = [&](int r) { return observed_sample[r - 1]; };
         for (int y = 1; y <= nyears; ++y) {
           if (d > period_month_length(y, m)) continue;
           float x = working_day(v, y, m, d);
