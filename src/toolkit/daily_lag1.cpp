@@ -1,7 +1,5 @@
 #include "toolkit/daily_lag1.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,11 @@
 #include "common/fail.h"
 #include "toolkit/calendar.h"
 #include "toolkit/lag1_model.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define HALVET_WIDE_VECTORS 1
+#endif
 
 // The fit forms nvar * nvar pair samples per calendar day, each of up to nyears * (2w + 1) days.
 // Instead of copying every pair's sample into the work series and calling AVSDCOR on it, the
@@ -68,45 +71,10 @@ float correlation_of(float sxy, float sxx, float syy) {
   return (float)((double)sxy / (std::sqrt((double)sxx * (double)syy) + (double)1.0e-20f));
 }
 
-// Means over the days 1 to days of the variables marked in keep (rows of width stride), each sum
-// taken in ascending day order. The loops run over the whole padded row so that they vectorise;
-// unmarked slots take 0, so values at or below the missing value never enter an arithmetic
-// operation here.
-void column_means(const RealMatrix& values, const bool* keep, int days, RealVector& means) {
-  float sums[stride] = {};
-  const float* v = values.data();
-  for (int l = 0; l < days; ++l) {
-    const float* row = v + (long)l * stride;
-    for (int a = 0; a < stride; ++a) {
-      sums[a] = (float)((double)sums[a] + (double)(keep[a] ? row[a] : 0.0f));
-    }
-  }
-  for (int a = 0; a < stride; ++a) means(a + 1) = mean_of(sums[a], days);
-}
-
-// Deviations from the means (0 in unmarked slots) and their sums of squares.
-void centre(const RealMatrix& values, const bool* keep, const RealVector& means, int days,
-            RealMatrix& centred, RealVector& squares) {
-  float mean[stride];
-  float sums[stride] = {};
-  for (int a = 0; a < stride; ++a) mean[a] = means(a + 1);
-  const float* v = values.data();
-  float* c = centred.data();
-  for (int l = 0; l < days; ++l) {
-    const float* row = v + (long)l * stride;
-    float* out = c + (long)l * stride;
-    for (int a = 0; a < stride; ++a) {
-      const float d = keep[a] ? (float)((double)row[a] - (double)mean[a]) : 0.0f;
-      out[a] = d;
-      sums[a] = (float)((double)sums[a] + (double)d * (double)d);
-    }
-  }
-  for (int a = 0; a < stride; ++a) squares(a + 1) = sums[a];
-}
-
 // Pair sums built for processors with 256-bit vectors. The whole region is compiled for them, so
 // that the vector types below map onto single instructions; the arithmetic of every element is the
 // same IEEE operations as in the plain loops further down, so both give identical results.
+#ifdef HALVET_WIDE_VECTORS
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace wide {
@@ -285,7 +253,7 @@ void gap_pairs(int fixed, int nvar, int days, float missing_value, float* lane_l
   }
 }
 
-// column_means and centre below, four variables per step.
+// plain::column_means and plain::centre, four variables per step.
 void column_means(const RealMatrix& values, const bool* keep, int days, RealVector& means) {
   constexpr int vectors = stride / 4;
   int4 kept[vectors];
@@ -336,9 +304,45 @@ void gap_pairs_either(bool by_column, int fixed, int nvar, int days, float missi
 
 }  // namespace wide
 #pragma GCC pop_options
+#endif
 
 // The same sums as plain loops, for processors without 256-bit vectors.
 namespace plain {
+
+// Means over the days 1 to days of the variables marked in keep (rows of width stride), each sum
+// taken in ascending day order. Unmarked slots take 0, so values at or below the missing value
+// never enter an arithmetic operation.
+void column_means(const RealMatrix& values, const bool* keep, int days, RealVector& means) {
+  float sums[stride] = {};
+  const float* v = values.data();
+  for (int l = 0; l < days; ++l) {
+    const float* row = v + (long)l * stride;
+    for (int a = 0; a < stride; ++a) {
+      sums[a] = (float)((double)sums[a] + (double)(keep[a] ? row[a] : 0.0f));
+    }
+  }
+  for (int a = 0; a < stride; ++a) means(a + 1) = mean_of(sums[a], days);
+}
+
+// Deviations from the means (0 in unmarked slots) and their sums of squares.
+void centre(const RealMatrix& values, const bool* keep, const RealVector& means, int days,
+            RealMatrix& centred, RealVector& squares) {
+  float mean[stride];
+  float sums[stride] = {};
+  for (int a = 0; a < stride; ++a) mean[a] = means(a + 1);
+  const float* v = values.data();
+  float* c = centred.data();
+  for (int l = 0; l < days; ++l) {
+    const float* row = v + (long)l * stride;
+    float* out = c + (long)l * stride;
+    for (int a = 0; a < stride; ++a) {
+      const float d = keep[a] ? (float)((double)row[a] - (double)mean[a]) : 0.0f;
+      out[a] = d;
+      sums[a] = (float)((double)sums[a] + (double)d * (double)d);
+    }
+  }
+  for (int a = 0; a < stride; ++a) squares(a + 1) = sums[a];
+}
 
 void cross_sums(int nvar, int days) {
   float* s1 = cross_lag1.data();
@@ -396,6 +400,7 @@ void gap_pair(int i, int j, int days, float missing_value, float& r1, float& r0,
 
 }  // namespace plain
 
+#ifdef HALVET_WIDE_VECTORS
 bool wide_vectors() {
   static const bool wide = [] {
     __builtin_cpu_init();
@@ -403,14 +408,34 @@ bool wide_vectors() {
   }();
   return wide;
 }
+#endif
 
 void cross_sums(int nvar, int days) {
   if (days > centred_t.upper(2)) fail("C_G_CORL_DAILY: window beyond its working storage");
+#ifdef HALVET_WIDE_VECTORS
   if (wide_vectors()) {
     wide::cross_sums(nvar, days);
-  } else {
-    plain::cross_sums(nvar, days);
+    return;
   }
+#endif
+  plain::cross_sums(nvar, days);
+}
+
+// Means, deviations and sums of squares of the kept variables over the whole window.
+void centre_window(const bool* keep_t, const bool* keep_p, int days) {
+#ifdef HALVET_WIDE_VECTORS
+  if (wide_vectors()) {
+    wide::column_means(value_t, keep_t, days, mean_t);
+    wide::column_means(value_p, keep_p, days, mean_p);
+    wide::centre(value_t, keep_t, mean_t, days, centred_t, square_t);
+    wide::centre(value_p, keep_p, mean_p, days, centred_p, square_p);
+    return;
+  }
+#endif
+  plain::column_means(value_t, keep_t, days, mean_t);
+  plain::column_means(value_p, keep_p, days, mean_p);
+  plain::centre(value_t, keep_t, mean_t, days, centred_t, square_t);
+  plain::centre(value_p, keep_p, mean_p, days, centred_p, square_p);
 }
 
 // M1 and M0 of the pairs of column j (by_column) or row i, 1-based; pairs with an empty sample
@@ -419,14 +444,17 @@ void fit_gap_pairs(bool by_column, int fixed, int nvar, int days, float missing_
   if (days > value_t.upper(2)) fail("C_G_CORL_DAILY: window beyond its working storage");
   float lane_lag1[stride], lane_lag0[stride];
   int lane_count[stride];
+  bool done = false;
+#ifdef HALVET_WIDE_VECTORS
   if (wide_vectors()) {
     wide::gap_pairs_either(by_column, fixed - 1, nvar, days, missing_value, lane_lag1, lane_lag0,
                            lane_count);
-  } else {
-    for (int k = 1; k <= nvar; ++k) {
-      plain::gap_pair(by_column ? k : fixed, by_column ? fixed : k, days, missing_value,
-                      lane_lag1[k - 1], lane_lag0[k - 1], lane_count[k - 1]);
-    }
+    done = true;
+  }
+#endif
+  for (int k = 1; k <= nvar && !done; ++k) {
+    plain::gap_pair(by_column ? k : fixed, by_column ? fixed : k, days, missing_value,
+                    lane_lag1[k - 1], lane_lag0[k - 1], lane_count[k - 1]);
   }
   for (int k = 1; k <= nvar; ++k) {
     if (lane_count[k - 1] == 0) continue;
@@ -526,17 +554,7 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
         keep_p[v] = valid_t[v] && valid_p[v];
       }
       if (days > 0) {
-        if (wide_vectors()) {
-          wide::column_means(value_t, keep_t, days, mean_t);
-          wide::column_means(value_p, keep_p, days, mean_p);
-          wide::centre(value_t, keep_t, mean_t, days, centred_t, square_t);
-          wide::centre(value_p, keep_p, mean_p, days, centred_p, square_p);
-        } else {
-          column_means(value_t, keep_t, days, mean_t);
-          column_means(value_p, keep_p, days, mean_p);
-          centre(value_t, keep_t, mean_t, days, centred_t, square_t);
-          centre(value_p, keep_p, mean_p, days, centred_p, square_p);
-        }
+        centre_window(keep_t, keep_p, days);
         cross_sums(nvar, days);
       }
       for (int i = 1; i <= nvar; ++i) {
