@@ -1,0 +1,237 @@
+// Velbrin's distribution, SD and correlation corrections end to end on generated data: one coarse
+// scale's distribution switch maps the corrected calibration aggregates onto the observed ones,
+// the correlation switches bring the model's persistence and cross-correlation toward the
+// observed ones, and a run with every switch on completes with valid corrected series files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::ControlSettings;
+using e2e::RunResult;
+using e2e::TempDir;
+
+constexpr int nvar = 3;  // precipitation, maximum and minimum temperature
+constexpr int cal_start = 1971;
+constexpr int val_start = 1995;
+
+struct RunFiles {
+  e2e::Series obs_cal, model_cal, model_val;
+  std::vector<std::vector<double>> corrected_cal, corrected_val;
+};
+
+class VelbrinFullE2E : public testing::Test {
+ protected:
+  // Generates nyears of data per data set and sets the control file up for them.
+  void generate(int nyears, bool monthly, const std::vector<std::string>& extra = {}) {
+    nyears_ = nyears;
+    monthly_ = monthly;
+    std::vector<std::string> args = {
+        "--years",     std::to_string(nyears),       "--cal-start", std::to_string(cal_start),
+        "--val-start", std::to_string(val_start),    "--seed",      "3",
+        "--kind",      monthly ? "monthly" : "daily"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_EQ(e2e::run_generator(dir.path(), args).exit_status, 0);
+    settings.nyears = {nyears, nyears, nyears, nyears};
+    settings.start_year = {cal_start, val_start, cal_start, val_start};
+    settings.data_kind = monthly ? 1 : 0;
+    settings.window_half_width = 10;
+    settings.n_iterations = 1;
+    // No wet-day rule and wide limits: the corrections alone shape the result.
+    settings.limits = {{0.0f, 5000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
+  }
+
+  RunFiles run() {
+    e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+    const RunResult result = e2e::run_program(VELBRIN_EXE, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    RunFiles r;
+    r.obs_cal = e2e::read_series(dir / "obs_cal.dat", nvar, monthly_);
+    r.model_cal = e2e::read_series(dir / "model_cal.dat", nvar, monthly_);
+    r.model_val = e2e::read_series(dir / "model_val.dat", nvar, monthly_);
+    r.corrected_cal =
+        e2e::check_corrected_file(dir / "corrected_cal.dat", r.model_cal.header,
+                                  e2e::calendar(cal_start, nyears_, monthly_), nvar, monthly_);
+    r.corrected_val =
+        e2e::check_corrected_file(dir / "corrected_val.dat", r.model_val.header,
+                                  e2e::calendar(val_start, nyears_, monthly_), nvar, monthly_);
+    return r;
+  }
+
+  // Aggregates of variable v formed as the core forms them (monthly means of the days, seasons of
+  // three months within the calendar year, years of four seasons), per season (1 winter .. 4
+  // autumn) or, for season 0, per year; sorted ascending.
+  std::vector<double> sorted_aggregates(const std::vector<std::vector<double>>& values, int start,
+                                        int v, int season) const {
+    const std::vector<e2e::Date> dates = e2e::calendar(start, nyears_, monthly_);
+    std::map<std::pair<int, int>, std::pair<double, int>> months;
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+      auto& month = months[{dates[k].year, dates[k].month}];
+      month.first += values[k][v];
+      month.second += 1;
+    }
+    std::map<int, double> sums;
+    for (const auto& [key, month] : months) {
+      const int s = key.second % 12 / 3 + 1;
+      if (season == 0 || s == season) {
+        sums[key.first] += month.first / month.second / (season == 0 ? 12.0 : 3.0);
+      }
+    }
+    std::vector<double> out;
+    for (const auto& [year, sum] : sums) out.push_back(sum);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  TempDir dir{"velbrin_full_e2e"};
+  ControlSettings settings;
+  int nyears_ = 0;
+  bool monthly_ = false;
+};
+
+TEST_F(VelbrinFullE2E, AnnualDistributionSwitchAloneGivesTheObservedAnnualAggregates) {
+  generate(12, false);
+  settings.nesting[3][1] = 1;
+  const RunFiles r = run();
+  for (int v = 0; v < nvar; ++v) {
+    const std::vector<double> observed = sorted_aggregates(r.obs_cal.values, cal_start, v, 0);
+    const std::vector<double> raw = sorted_aggregates(r.model_cal.values, cal_start, v, 0);
+    const std::vector<double> corrected = sorted_aggregates(r.corrected_cal, cal_start, v, 0);
+    ASSERT_EQ(corrected.size(), observed.size());
+    double bias = 0.0;
+    for (std::size_t k = 0; k < observed.size(); ++k) {
+      bias = std::max(bias, std::fabs(raw[k] - observed[k]));
+    }
+    EXPECT_GT(bias, 0.05) << "variable " << v + 1;
+    for (std::size_t k = 0; k < observed.size(); ++k) {
+      // The input jitter (below 0.01 % of each value) and the 8 digits of the files.
+      EXPECT_NEAR(corrected[k], observed[k], 2e-4 * std::fabs(observed[k]) + 1e-4)
+          << "variable " << v + 1 << ", rank " << k + 1;
+    }
+  }
+}
+
+TEST_F(VelbrinFullE2E, SeasonalDistributionSwitchAloneGivesTheObservedSeasonalAggregates) {
+  generate(10, true);
+  settings.nesting[2][1] = 1;
+  const RunFiles r = run();
+  for (int v = 0; v < nvar; ++v) {
+    for (int season = 1; season <= 4; ++season) {
+      const std::vector<double> observed =
+          sorted_aggregates(r.obs_cal.values, cal_start, v, season);
+      const std::vector<double> corrected =
+          sorted_aggregates(r.corrected_cal, cal_start, v, season);
+      ASSERT_EQ(corrected.size(), observed.size());
+      for (std::size_t k = 0; k < observed.size(); ++k) {
+        EXPECT_NEAR(corrected[k], observed[k], 2e-4 * std::fabs(observed[k]) + 1e-4)
+            << "variable " << v + 1 << ", season " << season << ", rank " << k + 1;
+      }
+    }
+  }
+}
+
+// Lag-1 autocorrelation of variable a, lag-0 cross-correlation of a with b and lag-1
+// cross-correlation of a with b the day before, of the daily anomalies from each calendar day's
+// mean over the years.
+struct Correlations {
+  double lag1, cross, lag1_cross;
+};
+
+Correlations anomaly_correlations(const std::vector<std::vector<double>>& values,
+                                  const std::vector<e2e::Date>& dates, int a, int b) {
+  std::map<std::pair<int, int>, std::vector<double>> day_mean;
+  std::map<std::pair<int, int>, int> day_count;
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    auto& mean = day_mean[{dates[k].month, dates[k].day}];
+    mean.resize(nvar);
+    for (int v = 0; v < nvar; ++v) mean[v] += values[k][v];
+    ++day_count[{dates[k].month, dates[k].day}];
+  }
+  std::vector<double> xa, xb;
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    const auto day = std::make_pair(dates[k].month, dates[k].day);
+    xa.push_back(values[k][a] - day_mean[day][a] / day_count[day]);
+    xb.push_back(values[k][b] - day_mean[day][b] / day_count[day]);
+  }
+  auto correlation = [](const std::vector<double>& x, const std::vector<double>& y) {
+    double mx = 0, my = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      mx += x[i] / x.size();
+      my += y[i] / y.size();
+    }
+    double sxy = 0, sxx = 0, syy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      sxy += (x[i] - mx) * (y[i] - my);
+      sxx += (x[i] - mx) * (x[i] - mx);
+      syy += (y[i] - my) * (y[i] - my);
+    }
+    return sxy / std::sqrt(sxx * syy);
+  };
+  return {correlation(std::vector<double>(xa.begin() + 1, xa.end()),
+                      std::vector<double>(xa.begin(), xa.end() - 1)),
+          correlation(xa, xb),
+          correlation(std::vector<double>(xa.begin() + 1, xa.end()),
+                      std::vector<double>(xb.begin(), xb.end() - 1))};
+}
+
+TEST_F(VelbrinFullE2E, DailyCorrelationSwitchesMoveTheCorrelationsTowardTheObservedOnes) {
+  generate(16, false);
+  for (int k = 2; k < 5; ++k) settings.nesting[0][k] = 1;
+  const RunFiles r = run();
+  const auto cal_dates = e2e::calendar(cal_start, nyears_, false);
+  const auto val_dates = e2e::calendar(val_start, nyears_, false);
+  // The temperatures: too persistent in the model.
+  for (int v = 1; v < nvar; ++v) {
+    const int other = v == 1 ? 2 : 1;
+    const Correlations observed = anomaly_correlations(r.obs_cal.values, cal_dates, v, other);
+    for (int p = 1; p <= 2; ++p) {
+      const Correlations raw =
+          anomaly_correlations(p == 1 ? r.model_cal.values : r.model_val.values,
+                               p == 1 ? cal_dates : val_dates, v, other);
+      const Correlations corrected = anomaly_correlations(
+          p == 1 ? r.corrected_cal : r.corrected_val, p == 1 ? cal_dates : val_dates, v, other);
+      EXPECT_LT(std::fabs(corrected.lag1 - observed.lag1),
+                0.5 * std::fabs(raw.lag1 - observed.lag1))
+          << "variable " << v + 1 << ", period " << p << ": observed " << observed.lag1 << ", raw "
+          << raw.lag1 << ", corrected " << corrected.lag1;
+      EXPECT_LT(std::fabs(corrected.lag1_cross - observed.lag1_cross),
+                0.75 * std::fabs(raw.lag1_cross - observed.lag1_cross))
+          << "variables " << v + 1 << " and " << other + 1 << " the day before, period " << p
+          << ": observed " << observed.lag1_cross << ", raw " << raw.lag1_cross << ", corrected "
+          << corrected.lag1_cross;
+      // Generated observations and model share their lag-0 cross-correlation: it stays.
+      EXPECT_LE(std::fabs(corrected.cross - observed.cross),
+                std::fabs(raw.cross - observed.cross) + 0.02)
+          << "variables " << v + 1 << " and " << other + 1 << ", period " << p << ": observed "
+          << observed.cross << ", raw " << raw.cross << ", corrected " << corrected.cross;
+    }
+  }
+}
+
+TEST_F(VelbrinFullE2E, EverySwitchOnCompletesWithValidFiles) {
+  for (bool monthly : {false, true}) {
+    SCOPED_TRACE(monthly ? "monthly data" : "daily data");
+    generate(7, monthly, {"--missing", "0.02"});
+    settings.n_iterations = 2;
+    settings.limits[0] = {0.0f, 5000.0f, 1, 1, monthly ? 1.0f : 0.1f};
+    for (auto& row : settings.nesting) row = {1, 1, 1, 1, 1};
+    const RunFiles r = run();
+    ASSERT_EQ(r.corrected_cal.size(), e2e::calendar(cal_start, 7, monthly).size());
+    for (const auto* period : {&r.corrected_cal, &r.corrected_val}) {
+      for (const auto& record : *period) {
+        for (int v = 0; v < nvar; ++v) ASSERT_TRUE(std::isfinite(record[v]));
+        ASSERT_GE(record[0], 0.0);  // precipitation within its limits
+      }
+    }
+  }
+}
+
+}  // namespace
