@@ -495,9 +495,7 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
       // The window's dates, years in order and within a year the window days in order, each
       // with its previous day; the values of all variables at both are gathered row by row.
       int days = 0;
-      bool valid_t[max_vars], valid_p[max_vars];
-      std::fill(valid_t, valid_t + max_vars, true);
-      std::fill(valid_p, valid_p + max_vars, true);
+      int invalid_t[stride] = {}, invalid_p[stride] = {};
       for (int y = 1; y <= nyears; ++y) {
         if (!own_calendar && m == 2) {
           int february = 0;
@@ -537,11 +535,11 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
           float* row_t = &value_t(1, days);
           float* row_p = &value_p(1, days);
           for (int v = nvar; v < stride; ++v) row_t[v] = row_p[v] = 0.0f;
-          for (int v = 0; v < nvar; ++v) {
-            row_t[v] = at_t[v];
-            row_p[v] = at_p[v];
-            if (!(at_t[v] > missing_value)) valid_t[v] = false;
-            if (!(at_p[v] > missing_value)) valid_p[v] = false;
+          std::memcpy(row_t, at_t, sizeof(float) * nvar);
+          std::memcpy(row_p, at_p, sizeof(float) * nvar);
+          for (int v = 0; v < stride; ++v) {
+            invalid_t[v] |= !(row_t[v] > missing_value);
+            invalid_p[v] |= !(row_p[v] > missing_value);
           }
         }
       }
@@ -550,8 +548,8 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
       // (i, j) does when i is valid at every t and j at every t and t - 1.
       bool keep_t[stride] = {}, keep_p[stride] = {};
       for (int v = 0; v < nvar; ++v) {
-        keep_t[v] = valid_t[v];
-        keep_p[v] = valid_t[v] && valid_p[v];
+        keep_t[v] = !invalid_t[v];
+        keep_p[v] = !invalid_t[v] && !invalid_p[v];
       }
       if (days > 0) {
         centre_window(keep_t, keep_p, days);
