@@ -43,8 +43,8 @@ struct Capacity {
   }
 
   void fit(int inversion_mode) {
-    C_G_CORL_DAILY(series, coefficient, innovation, 15, max_vars, days_in_month, max_years, 1850,
-                   1, calendar_switch, month_length_table, inversion_mode, nesting, -999.0f, 12);
+    C_G_CORL_DAILY(series, coefficient, innovation, 15, max_vars, days_in_month, max_years, 1850, 1,
+                   calendar_switch, month_length_table, inversion_mode, nesting, -999.0f, 12);
   }
 };
 
