@@ -400,13 +400,15 @@ void gap_pair(int i, int j, int days, float missing_value, float& r1, float& r0,
 
 }  // namespace plain
 
+bool plain_sums_only = false;
+
 #ifdef HALVET_WIDE_VECTORS
 bool wide_vectors() {
   static const bool wide = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
-  return wide;
+  return wide && !plain_sums_only;
 }
 #endif
 
@@ -465,6 +467,8 @@ void fit_gap_pairs(bool by_column, int fixed, int nvar, int days, float missing_
 }
 
 }  // namespace
+
+void use_plain_daily_sums(bool plain) { plain_sums_only = plain; }
 
 void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
                     Array<float, 4>& innovation, int window_half_width, int nvar,

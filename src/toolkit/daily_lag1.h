@@ -21,3 +21,7 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
                     const IntVector& calendar_switch, const IntMatrix& month_length_table,
                     int inversion_mode, const IntMatrix& nesting_table, float missing_value,
                     int months_per_year);
+
+// For tests: with plain true the fit forms its sums with plain loops even where 256-bit vectors
+// are available, so that both forms can be checked; the results are the same either way.
+void use_plain_daily_sums(bool plain);

@@ -195,7 +195,8 @@ class DailyTest : public testing::Test {
 };
 
 // The shared-sample sums equal AVSDCOR on copied samples, with and without missing values, in
-// both calendars, with every model form and both inversion modes.
+// both calendars, with every model form and both inversion modes, in the vector and the plain
+// form of the sums.
 TEST_F(DailyTest, BitIdenticalToPlainForm) {
   struct Row {
     int nvar, nyears, window;
@@ -211,22 +212,27 @@ TEST_F(DailyTest, BitIdenticalToPlainForm) {
       {6, 3, 2, 0.05, false, 1, 1, 1, 2, true},
   };
   unsigned seed = 11;
-  for (const Row& row : rows) {
-    Settings s;
-    s.nvar = row.nvar;
-    s.nyears = row.nyears;
-    s.window = row.window;
-    s.own_calendar = row.own_calendar;
-    s.c3 = row.c3;
-    s.c4 = row.c4;
-    s.c5 = row.c5;
-    s.inversion = row.inversion;
-    fill_series(row.nvar, row.nyears, row.missing_share, ++seed, row.huge_gaps);
-    run(s);
-    expect_plain(s, "nvar " + std::to_string(row.nvar) + " missing " +
-                        std::to_string(row.missing_share) + " inversion " +
-                        std::to_string(row.inversion));
+  for (bool plain_sums : {false, true}) {
+    use_plain_daily_sums(plain_sums);
+    for (const Row& row : rows) {
+      Settings s;
+      s.nvar = row.nvar;
+      s.nyears = row.nyears;
+      s.window = row.window;
+      s.own_calendar = row.own_calendar;
+      s.c3 = row.c3;
+      s.c4 = row.c4;
+      s.c5 = row.c5;
+      s.inversion = row.inversion;
+      fill_series(row.nvar, row.nyears, row.missing_share, ++seed, row.huge_gaps);
+      run(s);
+      expect_plain(s, std::string(plain_sums ? "plain loops" : "vectors") + ", nvar " +
+                          std::to_string(row.nvar) + " missing " +
+                          std::to_string(row.missing_share) + " inversion " +
+                          std::to_string(row.inversion));
+    }
   }
+  use_plain_daily_sums(false);
 }
 
 // A variable missing through March: its pairs keep the correlations of the calendar day before,
