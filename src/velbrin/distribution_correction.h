@@ -26,7 +26,8 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
 // The mapping of one value, shared by every scale. A sample is read through sample(r), rank r
 // = 1..n, in descending order. Positions r / (n + 1) and every result are stored in single
 // precision; each formula runs in double precision. Both searches find the same smallest rank as
-// a scan from rank 2 upward, by bisection.
+// a scan from rank 2 upward would: by bisection over the values, and from the even spacing of the
+// positions.
 
 // Plotting position of rank r in a sample of n values.
 inline float rank_position(int r, int n) {
@@ -63,19 +64,16 @@ template <typename Sample>
 float value_at_position(const Sample& sample, int n, float p) {
   if (p <= rank_position(1, n)) return sample(1);
   if (p >= rank_position(n, n)) return sample(n);
-  int low = 2;  // smallest i >= 2 with p < position(i); p < position(n) holds
-  int high = n;
-  while (low < high) {
-    const int mid = low + (high - low) / 2;
-    if (p < rank_position(mid, n)) {
-      high = mid;
-    } else {
-      low = mid + 1;
-    }
-  }
-  const double va = sample(low - 1);
-  const double vb = sample(low);
-  const double pa = rank_position(low - 1, n);
-  const double pb = rank_position(low, n);
+  // The smallest i >= 2 with p < position(i) (one exists: p < position(n)). Positions are
+  // evenly spaced, so i lies next to p (n + 1) + 1; the two walks settle it exactly.
+  int i = static_cast<int>(static_cast<double>(p) * (n + 1)) + 1;
+  if (i < 2) i = 2;
+  if (i > n) i = n;
+  while (!(p < rank_position(i, n))) ++i;
+  while (i > 2 && p < rank_position(i - 1, n)) --i;
+  const double va = sample(i - 1);
+  const double vb = sample(i);
+  const double pa = rank_position(i - 1, n);
+  const double pb = rank_position(i, n);
   return static_cast<float>(va + (va - vb) / (pa - pb) * (static_cast<double>(p) - pa));
 }

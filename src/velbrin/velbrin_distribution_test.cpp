@@ -69,6 +69,46 @@ TEST(QuantileMapping, ValueAtAPositionOfASample) {
   }
 }
 
+// The searches as plain scans from rank 2 upward.
+float scanned_position(const Sample& t, float x) {
+  const int n = t.n();
+  if (x >= t(1)) return static_cast<float>(position(1, n));
+  if (x <= t(n)) return static_cast<float>(position(n, n));
+  int i = 2;
+  while (!(t(i) < x)) ++i;
+  const double pa = position(i - 1, n), pb = position(i, n);
+  return static_cast<float>(pa + (pa - pb) / (static_cast<double>(t(i - 1)) - t(i)) *
+                                     (static_cast<double>(x) - t(i - 1)));
+}
+
+float scanned_value(const Sample& s, float p) {
+  const int n = s.n();
+  if (p <= static_cast<float>(position(1, n))) return s(1);
+  if (p >= static_cast<float>(position(n, n))) return s(n);
+  int i = 2;
+  while (!(p < static_cast<float>(position(i, n)))) ++i;
+  const double pa = position(i - 1, n), pb = position(i, n);
+  return static_cast<float>(s(i - 1) + (static_cast<double>(s(i - 1)) - s(i)) / (pa - pb) *
+                                           (static_cast<double>(p) - pa));
+}
+
+TEST(QuantileMapping, SearchesGiveExactlyWhatScansGive) {
+  std::mt19937 random(9);
+  for (int n : {1, 2, 3, 7, 150, 151, 4650}) {
+    std::uniform_int_distribution<int> pick(-20, 20);
+    Sample s;
+    for (int r = 0; r < n; ++r) s.values.push_back(pick(random) * 0.5f);
+    std::sort(s.values.begin(), s.values.end(), std::greater<float>());
+    std::uniform_real_distribution<float> anywhere(-12.0f, 12.0f), unit(0.0f, 1.0f);
+    for (int k = 0; k < 2000; ++k) {
+      const float x = k % 3 == 0 ? s(1 + k % n) : anywhere(random);
+      ASSERT_EQ(exceedance_position(s, n, x), scanned_position(s, x)) << n << " " << x;
+      const float p = k % 3 == 0 ? static_cast<float>(position(1 + k % n, n)) : unit(random);
+      ASSERT_EQ(value_at_position(s, n, p), scanned_value(s, p)) << n << " " << p;
+    }
+  }
+}
+
 // Maps x through the three samples as the distribution correction does.
 float map(const Sample& t, const Sample& c, const Sample& o, float x) {
   const float p = exceedance_position(t, t.n(), x);
