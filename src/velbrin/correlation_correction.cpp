@@ -1,5 +1,7 @@
 #include "velbrin/correlation_correction.h"
 
+#include <vector>
+
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar.h"
@@ -18,17 +20,18 @@ constexpr int max_cells = max_months * max_days;
 
 // G = B_O B_M^-1 and H = G A_M depend on the cell only, so each walk forms them once per cell
 // (the same products as forming them at every time step) and keeps A_O beside them.
-Array<float, 3> cell_a_obs("cell_a_obs", {max_vars, max_vars, max_cells});
-Array<float, 3> cell_g("cell_g", {max_vars, max_vars, max_cells});
-Array<float, 3> cell_h("cell_h", {max_vars, max_vars, max_cells});
+std::vector<RealMatrix> cell_matrices(const char* name) {
+  return std::vector<RealMatrix>(max_cells + 1, RealMatrix(name, {max_vars, max_vars}));
+}
+std::vector<RealMatrix> cell_a_obs = cell_matrices("cell_a_obs");
+std::vector<RealMatrix> cell_g = cell_matrices("cell_g");
+std::vector<RealMatrix> cell_h = cell_matrices("cell_h");
 IntVector cell_ready("cell_ready", {max_cells});
 
 RealMatrix a_obs("a_obs", {max_vars, max_vars});
 RealMatrix b_obs("b_obs", {max_vars, max_vars});
 RealMatrix b_model_inverse("b_model_inverse", {max_vars, max_vars});
 RealMatrix a_model("a_model", {max_vars, max_vars});
-RealMatrix g_matrix("g_matrix", {max_vars, max_vars});
-RealMatrix h_matrix("h_matrix", {max_vars, max_vars});
 
 // The correlation state: corrected (previous) and standardised (uncorrected) anomalies of the
 // previous time step; z the anomalies of the current one.
@@ -51,14 +54,10 @@ void prepare_cell(int cell, int nvar, const Element& element) {
       b_model_inverse(i, j) = element(i, j, 3);
     }
   }
-  MATMAT(b_obs, b_model_inverse, g_matrix, nvar, max_vars);
-  MATMAT(g_matrix, a_model, h_matrix, nvar, max_vars);
+  MATMAT(b_obs, b_model_inverse, cell_g.at(cell), nvar, max_vars);
+  MATMAT(cell_g.at(cell), a_model, cell_h.at(cell), nvar, max_vars);
   for (int j = 1; j <= nvar; ++j) {
-    for (int i = 1; i <= nvar; ++i) {
-      cell_a_obs(i, j, cell) = a_obs(i, j);
-      cell_g(i, j, cell) = g_matrix(i, j);
-      cell_h(i, j, cell) = h_matrix(i, j);
-    }
+    for (int i = 1; i <= nvar; ++i) cell_a_obs.at(cell)(i, j) = a_obs(i, j);
   }
   cell_ready(cell) = 1;
 }
@@ -83,16 +82,9 @@ void correct_step(bool first, int cell, int nvar, int period, bool clip, const V
       state_standardised(i) = anomaly(i);
     }
   }
-  for (int j = 1; j <= nvar; ++j) {
-    for (int i = 1; i <= nvar; ++i) {
-      a_obs(i, j) = cell_a_obs(i, j, cell);
-      g_matrix(i, j) = cell_g(i, j, cell);
-      h_matrix(i, j) = cell_h(i, j, cell);
-    }
-  }
-  MATMUL(g_matrix, anomaly, g_z, nvar, max_vars);
-  MATMUL(a_obs, state_corrected, a_p, nvar, max_vars);
-  MATMUL(h_matrix, state_standardised, h_u, nvar, max_vars);
+  MATMUL(cell_g.at(cell), anomaly, g_z, nvar, max_vars);
+  MATMUL(cell_a_obs.at(cell), state_corrected, a_p, nvar, max_vars);
+  MATMUL(cell_h.at(cell), state_standardised, h_u, nvar, max_vars);
   for (int i = 1; i <= nvar; ++i) {
     const float corrected = static_cast<float>(
         (static_cast<double>(a_p(i)) + static_cast<double>(g_z(i))) - static_cast<double>(h_u(i)));
