@@ -205,11 +205,17 @@ TEST_F(DailyTest, BitIdenticalToPlainForm) {
     int c3, c4, c5, inversion;
     bool huge_gaps = false;
   } rows[] = {
-      {4, 5, 2, 0.0, false, 1, 1, 1, 0},        {4, 5, 2, 0.0, false, 1, 1, 1, 2},
-      {5, 4, 3, 0.03, false, 1, 1, 1, 2},       {5, 4, 1, 0.2, false, 1, 0, 0, 0},
-      {3, 6, 2, 0.02, true, 0, 1, 1, 2},        {6, 3, 0, 0.0, false, 1, -1, 1, 0},
-      {2, 2, 4, 0.6, false, 0, 0, 1, 2},        {9, 4, 2, 0.01, false, 1, 1, 0, 2},
+      {4, 5, 2, 0.0, false, 1, 1, 1, 0},
+      {4, 5, 2, 0.0, false, 1, 1, 1, 2},
+      {5, 4, 3, 0.03, false, 1, 1, 1, 2},
+      {5, 4, 1, 0.2, false, 1, 0, 0, 0},
+      {3, 6, 2, 0.02, true, 0, 1, 1, 2},
+      {6, 3, 0, 0.0, false, 1, -1, 1, 0},
+      {2, 2, 4, 0.6, false, 0, 0, 1, 2},
+      {9, 4, 2, 0.01, false, 1, 1, 0, 2},
       {6, 3, 2, 0.05, false, 1, 1, 1, 2, true},
+      // Two years, no window: January 1 has a single time step.
+      {3, 2, 0, 0.0, false, 1, 1, 1, 2},
   };
   unsigned seed = 11;
   for (bool plain_sums : {false, true}) {
