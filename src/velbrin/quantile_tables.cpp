@@ -24,6 +24,17 @@ IntVector window_month("window_month", {max_window_values});
 IntVector window_day("window_day", {max_window_values});
 Array<long, 1> window_offset("window_offset", {max_window_values});
 
+// Consecutive calendar days share most of their window days. The window of a day, as sorted
+// offsets, is compared with the previous day's; when few days differ, each variable's sorted
+// sample is the previous day's with the values of the days that left removed and those of the
+// days that came merged in, the same array a full sort gives.
+Array<long, 1> day_keys("day_keys", {max_window_values});
+Array<long, 1> previous_keys("previous_keys", {max_window_values});
+Array<long, 1> removed_offset("removed_offset", {max_window_values});
+Array<long, 1> added_offset("added_offset", {max_window_values});
+RealVector removed_values("removed_values", {max_window_values});
+RealVector added_values("added_values", {max_window_values});
+
 // Scratch of the radix sort: the keys of a sample and the keys after each pass.
 constexpr int radix_capacity = max_window_values;
 Array<std::uint32_t, 1> radix_keys("radix_keys", {radix_capacity});
@@ -69,6 +80,33 @@ void sort_descending(RealVector& sample, int n) {
     std::swap(from, to);
   }
   for (int k = 0; k < n; ++k) values[k] = value_of_key(from[k]);
+}
+
+// Forms in sample(1..n) the sorted sample of a day from the sorted sample previous(1..n_previous)
+// of the day before, the sorted values removed(1..n_removed) of the days that left the window and
+// added(1..n_added) of those that came in. Returns false (sample unusable) when the removed
+// values are not all found, which a consistent input never gives.
+bool merge_window(const float* previous, int n_previous, const float* removed, int n_removed,
+                  const float* added, int n_added, float* sample, int n) {
+  int kept = 0, r = 0, a = 0, out = 0;
+  for (; kept < n_previous; ++kept) {
+    const float value = previous[kept];
+    if (r < n_removed && value == removed[r]) {
+      ++r;
+      continue;
+    }
+    while (a < n_added && added[a] > value) {
+      if (out == n) return false;
+      sample[out++] = added[a++];
+    }
+    if (out == n) return false;
+    sample[out++] = value;
+  }
+  while (a < n_added) {
+    if (out == n) return false;
+    sample[out++] = added[a++];
+  }
+  return r == n_removed && out == n;
 }
 
 // Number of calendar days of month m in the data set's calendar (February has 29 in the
@@ -162,6 +200,8 @@ void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_
     }
   }
 
+  int n_previous = 0;
+  int previous_month = 0, previous_day = 0;
   for (int m = 1; m <= months_per_year; ++m) {
     int length = calendar_days(m, data_set, calendar_switch, month_length_table, days_in_month);
     for (int d = 1; d <= length; ++d) {
@@ -173,18 +213,57 @@ void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_
       const float* values = series.data();
       for (int k = 1; k <= n; ++k) {
         window_offset(k) = &series(1, window_year(k), window_month(k), window_day(k)) - values;
+        day_keys(k) = window_offset(k);
       }
+      if (n >= 1) std::sort(&day_keys(1), &day_keys(1) + n);
+
+      // The window days that left and came in since the previous calendar day, as multisets.
+      int n_removed = 0, n_added = 0;
+      bool incremental = false;
+      if (table != nullptr && previous_month != 0 && n >= 1) {
+        int i = 1, j = 1;
+        while (i <= n_previous || j <= n) {
+          if (j > n || (i <= n_previous && previous_keys(i) < day_keys(j))) {
+            removed_offset(++n_removed) = previous_keys(i++);
+          } else if (i > n_previous || day_keys(j) < previous_keys(i)) {
+            added_offset(++n_added) = day_keys(j++);
+          } else {
+            ++i;
+            ++j;
+          }
+        }
+        incremental = 4 * (n_removed + n_added) <= n;
+      }
+
       if (n >= 1) work_x.check(1, n);
       for (int v = 1; v <= nvar; ++v) {
         float* sample = n >= 1 ? &work_x(1) : nullptr;
-        for (int k = 1; k <= n; ++k) sample[k - 1] = values[window_offset(k) + (v - 1)];
-        sort_descending(work_x, n);
+        bool merged = false;
+        if (incremental) {
+          for (int k = 1; k <= n_removed; ++k)
+            removed_values(k) = values[removed_offset(k) + (v - 1)];
+          for (int k = 1; k <= n_added; ++k) added_values(k) = values[added_offset(k) + (v - 1)];
+          sort_descending(removed_values, n_removed);
+          sort_descending(added_values, n_added);
+          table->check(1, n_previous);
+          merged = merge_window(&(*table)(1, v, previous_month, previous_day), n_previous,
+                                n_removed >= 1 ? &removed_values(1) : nullptr, n_removed,
+                                n_added >= 1 ? &added_values(1) : nullptr, n_added, sample, n);
+        }
+        if (!merged) {
+          for (int k = 1; k <= n; ++k) sample[k - 1] = values[window_offset(k) + (v - 1)];
+          sort_descending(work_x, n);
+        }
         if (table != nullptr && n >= 1) {
           table->check(1, n);
           std::copy(sample, sample + n, &(*table)(1, v, m, d));
         }
       }
       sample_size(m, d) = n;
+      for (int k = 1; k <= n; ++k) previous_keys(k) = day_keys(k);
+      n_previous = n;
+      previous_month = m;
+      previous_day = d;
     }
   }
 }

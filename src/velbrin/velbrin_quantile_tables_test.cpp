@@ -181,6 +181,72 @@ TEST(Cdfsmooth, LongSamplesWithTiesNegativesAndSignedZerosSortLikeAnyOtherSort) 
         ASSERT_GE(cdf_obs(r - 1, 1, m, d), cdf_obs(r, 1, m, d));
 }
 
+// The moving-window sample of (m, d) gathered with the date shifts and sorted afresh.
+std::vector<float> reference_sample(const DailySet& set, int v, int m, int d, int w) {
+  std::vector<float> sample;
+  for (int y = 1; y <= set.nyears; ++y) {
+    if (m == 2 && set.calendar_switch(1) == 0) {
+      int february = 0;
+      DAYCOUNT(set.base_year, y, february);
+      if (february < d) continue;
+    }
+    for (int j = d - w; j <= d + w; ++j) {
+      int yy = y, mm = m, dd = j, end_flag = 0;
+      if (j < 1) {
+        DAY_NEG(yy, mm, dd, 12, set.base_year, 1, set.calendar_switch, set.month_length_table, 0,
+                set.days_in_month, max_months, end_flag);
+      } else {
+        DAY_POS(yy, mm, dd, 12, set.base_year, 1, set.calendar_switch, set.month_length_table,
+                set.days_in_month, set.nyears, max_months, end_flag);
+      }
+      if (end_flag == 0) sample.push_back(set.series(v, yy, mm, dd));
+    }
+  }
+  std::sort(sample.begin(), sample.end(), std::greater<float>());
+  return sample;
+}
+
+TEST(Cdfsmooth, EveryCalendarDayHoldsItsFullySortedWindow) {
+  struct Case {
+    const char* name;
+    int nyears, base_year, w;
+    std::vector<int> own_month_lengths;  // empty: standard calendar
+  };
+  const Case cases[] = {
+      {"leap years, half-width 6", 9, 1995, 6, {}},
+      {"half-width 0", 5, 2003, 0, {}},
+      {"30-day months", 4, 1990, 9, {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30}},
+      {"uneven own calendar", 3, 1990, 4, {31, 30, 31, 29, 31, 28, 31, 31, 30, 31, 30, 31}},
+      {"windows of neighbouring years overlap", 3, 1999, 200, {}},
+  };
+  for (const Case& c : cases) {
+    DailySet set(c.nyears, c.base_year);
+    if (!c.own_month_lengths.empty()) {
+      set.calendar_switch(1) = 1;
+      for (int m = 1; m <= 12; ++m) set.month_length_table(m, 1) = c.own_month_lengths[m - 1];
+    }
+    std::mt19937 random(c.nyears);
+    std::uniform_int_distribution<int> pick(-30, 30);
+    for (int y = 1; y <= c.nyears; ++y)
+      for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= 31; ++d)
+          for (int v = 1; v <= 2; ++v) set.series(v, y, m, d) = pick(random) * 0.5f;
+    set.cdfsmooth(c.w, 2, 1);
+    for (int m = 1; m <= 12; ++m) {
+      const int days =
+          c.own_month_lengths.empty() ? set.days_in_month(m) : c.own_month_lengths[m - 1];
+      for (int d = 1; d <= days; ++d) {
+        for (int v = 1; v <= 2; ++v) {
+          const std::vector<float> expected = reference_sample(set, v, m, d, c.w);
+          ASSERT_EQ(set.sample_size(m, d), static_cast<int>(expected.size())) << c.name;
+          ASSERT_EQ(ranks(cdf_model_cal, v, m, d, set.sample_size(m, d)), expected)
+              << c.name << ": variable " << v << ", " << m << "/" << d;
+        }
+      }
+    }
+  }
+}
+
 TEST(CdfsmoothDeathTest, SampleBeyondCapacityEndsTheRun) {
   DailySet set(150, 1850);
   EXPECT_EXIT(set.cdfsmooth(16, 1, 3), testing::ExitedWithCode(1), "4650");
