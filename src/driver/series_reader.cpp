@@ -68,8 +68,8 @@ void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& r
 
   for (int y = 1; y <= series.nyears; ++y) {
     for (int m = 1; m <= months_per_year; ++m) {
-      const int length = series_month_length(data_kind, m, y, series.base_year, series.data_set,
-                                             days_in_month, calendar_switch, month_length_table);
+      const int length = data_month_length(data_kind, m, y, series.base_year, series.data_set,
+                                           calendar_switch, month_length_table, days_in_month);
       for (int d = 1; d <= length; ++d) {
         const ReadResult result = read_free(file, record);
         if (result.status == ReadStatus::end_of_file) {
@@ -94,20 +94,6 @@ void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& r
 }
 
 }  // namespace
-
-int series_month_length(int data_kind, int month, int year_index, int base_year, int data_set,
-                        const IntVector& days_in_month, const IntVector& calendar_switch,
-                        const IntMatrix& month_length_table) {
-  if (data_kind != 0) return 1;
-  const int length = month_length(month, year_index, base_year, data_set, calendar_switch,
-                                  month_length_table, days_in_month);
-  if (length > max_days) {
-    fail("month " + std::to_string(month) + " of data set " + std::to_string(data_set) + " has " +
-         std::to_string(length) + " days in the month-length table, above the capacity of " +
-         std::to_string(max_days) + " days");
-  }
-  return length;
-}
 
 void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, int nyears_obs_val,
               const IntVector& days_in_month, int months_per_year, int nvar, int base_year_obs_cal,

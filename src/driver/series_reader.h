@@ -24,12 +24,3 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
               const std::string& model_val_file, DataArray& obs_val, int data_kind,
               const RealVector& threshold, int& seed, OutputFile& corrected_cal,
               OutputFile& corrected_val);
-
-// The number of time steps of month `month` of year index `year_index` in the calendar walk of
-// data set `data_set` (1 to 4): 1 for monthly data (data_kind not 0); else
-// month_length_table(month, data_set) when calendar_switch(data_set) is not 0; else
-// days_in_month(month), with February from DAYCOUNT for base_year + year_index. A length above
-// max_days ends the run naming the setting.
-int series_month_length(int data_kind, int month, int year_index, int base_year, int data_set,
-                        const IntVector& days_in_month, const IntVector& calendar_switch,
-                        const IntMatrix& month_length_table);

@@ -7,6 +7,7 @@
 #include "common/fail.h"
 #include "common/format.h"
 #include "driver/series_reader.h"
+#include "toolkit/calendar.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ void write_corrected_series(OutputFile& corrected_file, DataArray& model, int ny
   items.reserve(3 + (nvar > 0 ? nvar : 0));
   for (int y = 1; y <= nyears_model; ++y) {
     for (int m = 1; m <= months_per_year; ++m) {
-      const int length = series_month_length(data_kind, m, y, base_year_model, data_set,
-                                             days_in_month, calendar_switch, month_length_table);
+      const int length = data_month_length(data_kind, m, y, base_year_model, data_set,
+                                           calendar_switch, month_length_table, days_in_month);
       for (int d = 1; d <= length; ++d) {
         for (int v = 1; v <= nvar; ++v) {
           const float x = clean_and_clamp(model(v, y, m, d), threshold_switch(v), threshold(v),

@@ -1,5 +1,8 @@
 #include "toolkit/calendar.h"
 
+#include <string>
+
+#include "common/dimension.h"
 #include "common/fail.h"
 
 void DAYCOUNT(int base_year, int year_index, int& ndays) {
@@ -88,4 +91,18 @@ int ISEAS(int month, int nseasons, const IntVector& months_in_season,
     }
   }
   return 0;
+}
+
+int data_month_length(int data_kind, int month, int year_index, int base_year, int data_set,
+                      const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                      const IntVector& days_in_month) {
+  if (data_kind != 0) return 1;
+  const int length = month_length(month, year_index, base_year, data_set, calendar_switch,
+                                  month_length_table, days_in_month);
+  if (length > max_days) {
+    fail("month " + std::to_string(month) + " of data set " + std::to_string(data_set) + " has " +
+         std::to_string(length) + " days in the month-length table, above the capacity of " +
+         std::to_string(max_days) + " days");
+  }
+  return length;
 }

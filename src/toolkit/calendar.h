@@ -17,6 +17,13 @@ int month_length(int month, int year_index, int base_year, int data_set,
                  const IntVector& calendar_switch, const IntMatrix& month_length_table,
                  const IntVector& days_in_month);
 
+// The number of time steps of month `month` in year index `year_index` of a data set's calendar
+// walk: 1 for monthly data (data_kind not 0), else month_length() above. A length above max_days
+// (possible only in an own month-length table) ends the run naming the setting.
+int data_month_length(int data_kind, int month, int year_index, int base_year, int data_set,
+                      const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                      const IntVector& days_in_month);
+
 // Moves a date whose day has run past the end of its month forward into the right month and year
 // of the data set. end_flag becomes 1 (date not valid) when the date lies beyond year nyears.
 void DAY_POS(int& year_index, int& month, int& day, int months_per_year, int base_year,

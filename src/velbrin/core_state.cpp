@@ -194,9 +194,8 @@ void allocate_core_state(int nvar, int nyears) {
 
 int core_month_length(int data_kind, int data_set, int base_year, int year_index, int month,
                       const IntVector& calendar_switch, const IntMatrix& month_length_table) {
-  if (data_kind != 0) return 1;
-  return month_length(month, year_index, base_year, data_set, calendar_switch, month_length_table,
-                      days_in_month);
+  return data_month_length(data_kind, month, year_index, base_year, data_set, calendar_switch,
+                           month_length_table, days_in_month);
 }
 
 bool nesting_switches_sum_to_zero(const IntMatrix& nesting_table) {
