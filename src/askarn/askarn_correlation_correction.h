@@ -1,0 +1,25 @@
+#pragma once
+#include "common/array.h"
+
+// Correlation correction of time scale time_scale (1 daily .. 5 triannual) for period
+// (1 calibration, 2 validation). Forms the current mean and SD of the scale's working series, in
+// period 1 fits the calibration lag-1 model of the working series (inverted innovation matrix),
+// then walks the series in time order. With z(t) the standardised anomalies of a time step and
+// A, B the lag-1 models of the step's cell (O observed, M model):
+//   z'(t) = A_O z'(t-1) + B_O B_M^-1 (z(t) - A_M z(t-1)),
+// z'(0) and z(0) taken as z(1); the state runs across month, season and year ends. Each value
+// becomes sd z'(t) + mean in the corrected series, clipped to the period's value bounds only at
+// the finest time scale of the data; the working series is left alone. A current SD of 0 gives a
+// standardised anomaly of 0, with no division. Does nothing when nesting_table(time_scale, 3..5)
+// are all 0, in the extra pass (pass equal to n_passes while cross_switch_sum is above 0), and at
+// the daily scale for monthly data.
+//
+// Called by the pass driver in every correction pass, period 1 then 2, as the last correction of
+// each scale: right after the scale's sd_correction and, for the monthly to triannual scales,
+// before the aggregation of the next coarser scale (the triannual one before the combination).
+void correlation_correction(int time_scale, int period, int pass, int n_passes,
+                            int cross_switch_sum, const IntMatrix& nesting_table, int nvar,
+                            int data_kind, int window_half_width, int months_per_year, int nseasons,
+                            int nyears_period, int base_year_period,
+                            const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                            float missing_value);
