@@ -1,0 +1,221 @@
+#pragma once
+#include "common/array.h"
+
+// Storage of the Askarn correction core, shared by STANDARDISE and every step it calls.
+//
+// How a unit uses it: include this header and read or write the objects of namespace askarn
+// directly (`using namespace askarn;` inside a source file's own namespace block, or askarn::name);
+// there is one instance of each for the whole run. allocate_askarn_state() sizes every array once,
+// at the core's entry, and fills it with zeros; nothing is allocated afterwards. Every index is
+// 1-based and bounds-checked.
+//
+// Extents:
+//   series, working copy and observed aggregates: variables 1..nvar, year indices (or blocks)
+//     1..the longest of the three data sets; months 1..13, days 1..31, seasons 1..6;
+//   statistics tables: every max_vars variable slot (the toolkit's statistics clear all of them),
+//     (30, 13, 31) daily, (30, 13) monthly, (30, 6) seasonal, (30) annual and three-year;
+//   lag-1 model matrices at capacity: (13, 31, 30, 30) daily, (13, 30, 30) monthly, (6, 30, 30)
+//     seasonal, (30, 30) annual and three-year, so every matrix is max_vars by max_vars.
+//
+// Who writes what:
+//   settings, switch_sum, inversion_mode, days_in_month, n_passes, cross_switch_sum, pass, period,
+//     nyears_period, base_year_period: the pass driver (askarn/standardise.cpp);
+//   observed tables (*_obs_*, obs_*), triannual_on, nblocks_obs: once per run, before the first
+//     pass, then read only;
+//   low_bound, high_bound: set to 100000 / -100000 once, moved only in the bounds pass (pass 1);
+//   working_copy, series_daily_raw, series_daily, series_daily_corrected: the pass driver at the
+//     start of each period;
+//   series_<scale>_raw / series_<scale> / series_<scale>_corrected of the coarser scales and
+//     nblocks_period: the aggregation; afterwards the mean and SD corrections change the working
+//     series in place and copy it into the corrected series, the correlation correction writes
+//     the corrected series;
+//   mean_model_daily, sd_model_daily, lag1_model_daily: the pass driver (SDSMOOTH) in period 1;
+//   the other model (calibration) tables: the correction steps, in period 1 only; period 2 of the
+//     same pass reads them unchanged;
+//   current tables (*_cur_*): the correction steps that need them, in both periods.
+// Model innovation matrices are stored inverted (innov_inv_*: inversion_mode 2), observed ones as
+// fitted (innov_obs_*: inversion_mode 0). The lag1 tables and the extremes are filled by the
+// statistics calls and read by no step.
+
+namespace askarn {
+
+// The 24 arguments of STANDARDISE, copied at the core's entry so that every step can read them.
+struct Settings {
+  int base_year_obs_cal = 0;
+  int base_year_model_cal = 0;
+  int nyears_obs_cal = 0;
+  int nyears_model_cal = 0;
+  int nvar = 0;
+  int window_half_width = 0;
+  IntMatrix nesting_table{"nesting_table", {5, 5}};  // (time scale, correction type)
+  int data_kind = 0;                                 // 0 daily data, otherwise monthly data
+  int n_iterations = 0;
+  int nyears_model_val = 0;
+  int base_year_model_val = 0;
+  IntVector calendar_switch{"calendar_switch", {4}};
+  IntMatrix month_length_table{"month_length_table", {13, 4}};  // (month, data set)
+  IntMatrix season_months{"season_months", {6, 13}};            // (season, entry)
+  IntVector months_in_season{"months_in_season", {13}};
+  int nseasons = 0;
+  int months_per_year = 12;
+  float missing_value = 0.0f;
+  int debug_print = 0;
+  RealVector lower_limit{"lower_limit", {30}};
+  RealVector upper_limit{"upper_limit", {30}};
+  RealVector threshold{"threshold", {30}};
+  IntVector threshold_switch{"threshold_switch", {30}};
+  int seed = 0;
+};
+extern Settings settings;
+
+// Pass driver values.
+extern float switch_sum;         // sum of the 25 switches of nesting_table, added as reals
+extern int inversion_mode;       // 0 while the observed statistics are formed, 2 afterwards
+extern IntVector days_in_month;  // (13): standard month lengths (February 29), filled by DAY
+extern int n_passes;
+extern int cross_switch_sum;  // sum of nesting_table(s, 4) and (s, 5), s = 1..5 (-1 counts -1)
+extern int pass;              // 1 the bounds pass, 2..n_passes correction passes
+extern int period;            // 1 calibration (model_cal), 2 validation (model_val); data set no.
+extern int nyears_period;     // years of the period's model data
+extern int base_year_period;  // base year of the period's model data
+extern RealMatrix low_bound;  // (10, 30) (period, variable); rows 1 and 2 used
+extern RealMatrix high_bound;
+extern int triannual_on;    // 1 when a switch of the triannual row of nesting_table is above 0
+extern int nblocks_obs;     // complete three-year blocks of obs_cal
+extern int nblocks_period;  // complete three-year blocks of the period in hand
+
+// Observed statistics, from obs_cal, once per run.
+extern Array<float, 3> mean_obs_daily;  // (30, 13, 31) (variable, month, day)
+extern Array<float, 3> sd_obs_daily;
+extern Array<float, 3> lag1_obs_daily;
+extern Array<float, 4> coef_obs_daily;  // (13, 31, 30, 30) (month, day, variable, variable)
+extern Array<float, 4> innov_obs_daily;
+extern Array<float, 3> obs_monthly;   // (variable, year, month)
+extern Array<float, 3> obs_seasonal;  // (variable, year, season)
+extern RealMatrix obs_annual;         // (variable, year)
+extern RealMatrix obs_triannual;      // (variable, block)
+extern RealMatrix mean_obs_monthly;   // (30, 13) (variable, month)
+extern RealMatrix sd_obs_monthly;
+extern RealMatrix lag1_obs_monthly;
+extern Array<float, 3> coef_obs_monthly;  // (13, 30, 30) (month, variable, variable)
+extern Array<float, 3> innov_obs_monthly;
+extern RealMatrix mean_obs_seasonal;  // (30, 6) (variable, season)
+extern RealMatrix sd_obs_seasonal;
+extern RealMatrix lag1_obs_seasonal;
+extern Array<float, 3> coef_obs_seasonal;  // (6, 30, 30) (season, variable, variable)
+extern Array<float, 3> innov_obs_seasonal;
+extern RealVector mean_obs_annual;  // (30)
+extern RealVector sd_obs_annual;
+extern RealVector lag1_obs_annual;
+extern RealMatrix coef_obs_annual;  // (30, 30)
+extern RealMatrix innov_obs_annual;
+extern RealVector mean_obs_triannual;  // (30)
+extern RealVector sd_obs_triannual;
+extern RealVector lag1_obs_triannual;
+extern RealMatrix coef_obs_triannual;  // (30, 30)
+extern RealMatrix innov_obs_triannual;
+
+// The working copy and the three series of each time scale for the period in hand: uncorrected
+// (_raw, ratio divisor), working (input and output of the mean and SD corrections) and corrected
+// (_corrected, the scale's result: source of the next aggregation and ratio dividend). For
+// monthly data the daily series hold one value per month in day slot 1.
+extern DataArray working_copy;              // (variable, year, month, day)
+extern DataArray series_daily_raw;          //
+extern DataArray series_daily;              //
+extern DataArray series_daily_corrected;    //
+extern Array<float, 3> series_monthly_raw;  // (variable, year, month)
+extern Array<float, 3> series_monthly;
+extern Array<float, 3> series_monthly_corrected;
+extern Array<float, 3> series_seasonal_raw;  // (variable, year, season)
+extern Array<float, 3> series_seasonal;
+extern Array<float, 3> series_seasonal_corrected;
+extern RealMatrix series_annual_raw;  // (variable, year)
+extern RealMatrix series_annual;
+extern RealMatrix series_annual_corrected;
+extern RealMatrix series_triannual_raw;  // (variable, block)
+extern RealMatrix series_triannual;
+extern RealMatrix series_triannual_corrected;
+
+// Calibration statistics of the model, estimated in period 1 of every pass, used by period 2.
+extern Array<float, 3> mean_model_daily;  // (30, 13, 31)
+extern Array<float, 3> sd_model_daily;
+extern Array<float, 3> lag1_model_daily;
+extern Array<float, 4> coef_model_daily;  // (13, 31, 30, 30)
+extern Array<float, 4> innov_inv_model_daily;
+extern RealMatrix mean_model_monthly;  // (30, 13)
+extern RealMatrix sd_model_monthly;
+extern RealMatrix lag1_model_monthly;
+extern Array<float, 3> coef_model_monthly;  // (13, 30, 30)
+extern Array<float, 3> innov_inv_model_monthly;
+extern RealMatrix mean_model_seasonal;  // (30, 6)
+extern RealMatrix sd_model_seasonal;
+extern RealMatrix lag1_model_seasonal;
+extern Array<float, 3> coef_model_seasonal;  // (6, 30, 30)
+extern Array<float, 3> innov_inv_model_seasonal;
+extern RealVector mean_model_annual;  // (30)
+extern RealVector sd_model_annual;
+extern RealVector lag1_model_annual;
+extern RealVector mean_model_triannual;
+extern RealVector sd_model_triannual;
+extern RealVector lag1_model_triannual;
+extern RealMatrix coef_model_annual;  // (30, 30)
+extern RealMatrix innov_inv_model_annual;
+extern RealMatrix coef_model_triannual;
+extern RealMatrix innov_inv_model_triannual;
+
+// Current statistics of the working series; the annual set serves the annual and the three-year
+// corrections alike.
+extern Array<float, 3> mean_cur_daily;  // (30, 13, 31)
+extern Array<float, 3> sd_cur_daily;
+extern Array<float, 3> lag1_cur_daily;
+extern RealMatrix mean_cur_monthly;  // (30, 13)
+extern RealMatrix sd_cur_monthly;
+extern RealMatrix lag1_cur_monthly;
+extern RealMatrix mean_cur_seasonal;  // (30, 6)
+extern RealMatrix sd_cur_seasonal;
+extern RealMatrix lag1_cur_seasonal;
+extern RealVector mean_cur_annual;  // (30)
+extern RealVector sd_cur_annual;
+extern RealVector lag1_cur_annual;
+
+// Extremes returned by the statistics calls; read by no step. Each (30).
+extern RealVector min_obs_daily, max_obs_daily;
+extern RealVector min_obs_monthly, max_obs_monthly;
+extern RealVector min_obs_seasonal, max_obs_seasonal;
+extern RealVector min_obs_annual, max_obs_annual;
+extern RealVector min_obs_triannual, max_obs_triannual;
+extern RealVector min_model_daily, max_model_daily;
+extern RealVector min_model_monthly, max_model_monthly;
+extern RealVector min_model_seasonal, max_model_seasonal;
+extern RealVector min_model_annual, max_model_annual;
+extern RealVector min_model_triannual, max_model_triannual;
+extern RealVector min_cur, max_cur;
+
+// Sizes every array above for nvar variables and nyears year indices (the longest of the three
+// data sets; blocks use the same extent) and sets everything to zero, the pass driver values
+// included; settings are left alone. Ends the run when nvar or nyears lies outside the capacities.
+void allocate_askarn_state(int nvar, int nyears);
+
+// Length of month in year_index of data set data_set (1 model_cal, 2 model_val, 3 obs_cal) whose
+// base year is base_year: 1 for monthly data (settings.data_kind non-zero), else
+// month_length_table(month, data_set) under the data set's own calendar, else days_in_month with
+// February from DAYCOUNT. Reads settings and days_in_month.
+int month_length_of(int data_set, int base_year, int year_index, int month);
+
+// month_length_of() for the period in hand (period, base_year_period).
+int period_month_length(int year_index, int month);
+
+// The clipping rule of the corrections at the finest time scale and of the combination: a value
+// above high_bound(period, variable) becomes that bound; then a value below low_bound(period,
+// variable) becomes that one (so crossed bounds give the low bound).
+inline float clip_to_bounds(float value, int in_period, int variable) {
+  if (value > high_bound(in_period, variable)) value = high_bound(in_period, variable);
+  if (value < low_bound(in_period, variable)) value = low_bound(in_period, variable);
+  return value;
+}
+
+// Whether the pass in hand is the extra pass (pass = n_passes while cross_switch_sum > 0), in
+// which every correlation correction is skipped.
+inline bool is_extra_pass() { return pass == n_passes && cross_switch_sum > 0; }
+
+}  // namespace askarn
