@@ -1,15 +1,180 @@
 #include "report/stats.h"
 
-// The statistics report is not built yet: both routines leave every file and array as it is.
+#include "common/dimension.h"
+#include "common/text_file.h"
+#include "report/coarse_moments.h"
+#include "report/daily_moments.h"
+#include "report/report_tables.h"
+#include "report/stats_file.h"
+#include "toolkit/calendar.h"
 
-void STATS(const DataArray& /*obs*/, const DataArray& /*model*/, int /*nvar*/,
-           int /*base_year_obs*/, int /*nyears_obs*/, int /*base_year_model*/, int /*nyears_model*/,
-           float /*missing_value*/, const std::string& /*stats_file*/, int /*nseasons*/,
-           int /*data_kind*/, const IntVector& /*months_in_season*/,
-           const IntMatrix& /*season_months*/, int /*months_per_year*/,
-           const IntVector& /*calendar_switch*/, const IntMatrix& /*month_length_table*/,
-           const IntVector& /*aggregation_switch*/, int /*period*/, const RealVector& /*threshold*/,
-           const IntVector& /*threshold_switch*/) {}
+// Sections of other units, called at the places marked below once their headers land:
+//   report/cross_correlations.h:
+//     void cross_correlations(const StatsCall& call, int time_scale);
+//       time_scale 1 daily, 2 monthly, 3 seasonal, 4 annual: the cross and the lagged member of
+//       the scale, both halves, into cross_* and lagcross_* of the scale.
+//   report/empirical_distributions.h:
+//     void RANK(RealVector& x, int n, int size);
+//     void pdf_samples(const StatsCall& call, int time_scale);
+//       time_scale 2 monthly, 3 seasonal, 4 annual: clears pdf_observed and pdf_modelled, forms,
+//       sorts and stores the samples of every variable (observed then model per variable), sets
+//       pdf_count_observed / pdf_count_modelled, and var_number for the annual block.
+//   The PDF lines themselves (heading, count lines, titles, rows with their plotting positions)
+//   are written by stats_file.h.
+
+namespace {
+
+OutputFile stats_output;
+
+// Entry steps 4 to 6: trackers, counters and the moment results that every call starts from.
+void reset_results() {
+  for (RealMatrix* tracker : {&max_observed_daily, &max_modelled_daily, &max_observed_monthly,
+                              &max_modelled_monthly, &max_observed_seasonal, &max_modelled_seasonal,
+                              &max_observed_annual, &max_modelled_annual}) {
+    tracker->fill(-10000.0f);
+  }
+  for (RealMatrix* tracker : {&min_observed_daily, &min_modelled_daily, &min_observed_monthly,
+                              &min_modelled_monthly, &min_observed_seasonal, &min_modelled_seasonal,
+                              &min_observed_annual, &min_modelled_annual}) {
+    tracker->fill(10000.0f);
+  }
+  for (IntVector* counter :
+       {&wet_count_observed, &wet_count_modelled, &slot_count_observed, &slot_count_modelled}) {
+    counter->fill(0);
+  }
+  for (RealVector* result :
+       {&mean_observed_daily, &mean_modelled_daily, &sd_observed_daily, &sd_modelled_daily,
+        &lag1_observed_daily, &lag1_modelled_daily, &lag2_observed_daily, &lag2_modelled_daily,
+        &mean_observed_annual, &mean_modelled_annual, &sd_observed_annual, &sd_modelled_annual,
+        &lag1_observed_annual, &lag1_modelled_annual, &lag2_observed_annual,
+        &lag2_modelled_annual}) {
+    result->fill(0.0f);
+  }
+  for (RealMatrix* result :
+       {&mean_observed_monthly, &mean_modelled_monthly, &sd_observed_monthly, &sd_modelled_monthly,
+        &lag1_observed_monthly, &lag1_modelled_monthly, &mean_observed_seasonal,
+        &mean_modelled_seasonal, &sd_observed_seasonal, &sd_modelled_seasonal,
+        &lag1_observed_seasonal, &lag1_modelled_seasonal}) {
+    result->fill(0.0f);
+  }
+}
+
+// Daily extremes and threshold counts of one side of variable v, walking its day slots in time
+// order.
+void daily_pass_side(const StatsCall& call, Side side, int v) {
+  const bool observed = side == Side::observed;
+  const DataArray& data = side_data(call, side);
+  RealMatrix& maximum = observed ? max_observed_daily : max_modelled_daily;
+  RealMatrix& minimum = observed ? min_observed_daily : min_modelled_daily;
+  IntVector& wet_count = observed ? wet_count_observed : wet_count_modelled;
+  IntVector& slot_count = observed ? slot_count_observed : slot_count_modelled;
+  const bool threshold_variable = call.threshold_switch(v) > 0;
+  const float threshold = call.threshold(v);
+  const int nyears = side_nyears(call, side);
+  for (int y = 1; y <= nyears; ++y) {
+    for (int m = 1; m <= call.months_per_year; ++m) {
+      const int length = side_month_length(call, side, y, m);
+      for (int d = 1; d <= length; ++d) {
+        const float x = data(v, y, m, d);
+        const bool valid = x > call.missing_value;
+        if (valid) {
+          if (x > maximum(1, v)) maximum(1, v) = x;
+          if (x < minimum(1, v)) minimum(1, v) = x;
+        }
+        // The model's trackers start from its first day slot whenever that slot is valid.
+        if (!observed && valid && y == 1 && m == 1 && d == 1) {
+          maximum(1, v) = x;
+          minimum(1, v) = x;
+        }
+        if (threshold_variable) {
+          if (x >= threshold) wet_count(v) += 1;
+          slot_count(v) += 1;
+        }
+      }
+    }
+  }
+}
+
+void daily_pass(const StatsCall& call) {
+  for (int v = 1; v <= call.nvar; ++v) {
+    daily_pass_side(call, Side::observed, v);
+    daily_pass_side(call, Side::modelled, v);
+  }
+}
+
+// The closing part of the file: the empirical distributions, block by block, each block's
+// samples formed just before its lines.
+void empirical_distributions(OutputFile& file, const StatsCall& call) {
+  // report2: pdf_samples(call, 4);
+  write_pdf_heading(file, call.nvar);
+  write_pdf_annual_count(file);
+  write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
+                 pdf_count_modelled);
+  // report2: pdf_samples(call, 3);
+  write_title(file, "Empirical PDFs at seasonal time scale");
+  write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
+                 pdf_count_modelled);
+  // report2: pdf_samples(call, 2);
+  write_title(file, "Empirical PDFs at monthly time scale");
+  write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
+                 pdf_count_modelled);
+  if (call.data_kind == 0) {
+    write_pdf_daily_count(file);
+    write_pdf_rows(file, call.nvar, pdf_observed_daily, pdf_modelled_daily,
+                   pdf_count_observed_daily, pdf_count_modelled_daily);
+  }
+}
+
+}  // namespace
+
+void STATS(const DataArray& obs, const DataArray& model, int nvar, int base_year_obs,
+           int nyears_obs, int base_year_model, int nyears_model, float missing_value,
+           const std::string& stats_file, int nseasons, int data_kind,
+           const IntVector& months_in_season, const IntMatrix& season_months, int months_per_year,
+           const IntVector& calendar_switch, const IntMatrix& month_length_table,
+           const IntVector& aggregation_switch, int period, const RealVector& threshold,
+           const IntVector& threshold_switch) {
+  const StatsCall call{obs,
+                       model,
+                       nvar,
+                       base_year_obs,
+                       nyears_obs,
+                       base_year_model,
+                       nyears_model,
+                       missing_value,
+                       nseasons,
+                       data_kind,
+                       months_in_season,
+                       season_months,
+                       months_per_year,
+                       calendar_switch,
+                       month_length_table,
+                       aggregation_switch,
+                       period,
+                       threshold,
+                       threshold_switch};
+
+  DAY(report_days_in_month, 13);
+  for (int v = 1; v <= nvar; ++v) na_marker(v) = "NA";
+  stats_output.open(trim_trailing_blanks(stats_file));
+  reset_results();
+
+  daily_pass(call);
+  if (data_kind == 0) {
+    daily_moments(call);
+    // report2: cross_correlations(call, 1);
+  }
+  monthly_moments(call);
+  // report2: cross_correlations(call, 2);
+  seasonal_moments(call);
+  // report2: cross_correlations(call, 3);
+  annual_moments(call);
+  // report2: cross_correlations(call, 4);
+
+  write_statistics_tables(stats_output, call);
+  empirical_distributions(stats_output, call);
+  stats_output.close();
+}
 
 void SCALE_STAT(const std::string& /*stats_file*/, int /*nvar*/, int /*stats_file_number*/,
                 int /*var_extent*/, int /*data_kind*/) {}
