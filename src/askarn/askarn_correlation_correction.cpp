@@ -1,4 +1,7 @@
 #include "askarn/askarn_correlation_correction.h"
 
-void correlation_correction(int, int, int, int, int, const IntMatrix&, int, int, int, int, int, int,
-                            int, const IntVector&, const IntMatrix&, float) {}
+namespace askarn {
+
+void correlation_correction(int) {}
+
+}  // namespace askarn

@@ -1,5 +1,6 @@
 #pragma once
-#include "common/array.h"
+
+namespace askarn {
 
 // Mean correction of time scale time_scale (1 daily, 2 monthly, 3 seasonal, 4 annual,
 // 5 triannual) for period (1 calibration, 2 validation): every value of the scale's uncorrected
@@ -11,14 +12,15 @@
 // Values are clipped to the period's value bounds only at the finest time scale of the data
 // (daily scale of daily data, monthly scale of monthly data). No value is tested against
 // missing_value. Does nothing when nesting_table(time_scale, 1) is 0, and at the daily scale for
-// monthly data (data_kind non-zero). nyears_period and base_year_period are those of the period;
-// the triannual scale runs over the period's complete blocks as the aggregation counted them.
+// monthly data (data_kind non-zero). The triannual scale runs over the period's complete blocks
+// (nblocks_period) as the aggregation counted them.
 //
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2,
 // as the first correction of each scale: daily right after the working copy and the model
 // calendar-day statistics; each coarser scale right after its aggregation (monthly, seasonal,
 // annual, three-year), before the scale's sd_correction.
-void mean_correction(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                     int data_kind, int months_per_year, int nseasons, int nyears_period,
-                     int base_year_period, const IntVector& calendar_switch,
-                     const IntMatrix& month_length_table);
+// Reads the settings, the pass values (period, nyears_period, base_year_period, nblocks_period,
+// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of askarn_state.h.
+void mean_correction(int time_scale);
+
+}  // namespace askarn

@@ -1,4 +1,7 @@
 #include "askarn/askarn_sd_correction.h"
 
-void sd_correction(int, int, const IntMatrix&, int, int, int, int, int, int, int, const IntVector&,
-                   const IntMatrix&, float) {}
+namespace askarn {
+
+void sd_correction(int) {}
+
+}  // namespace askarn

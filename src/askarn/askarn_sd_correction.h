@@ -1,5 +1,6 @@
 #pragma once
-#include "common/array.h"
+
+namespace askarn {
 
 // SD correction of time scale time_scale (1 daily .. 5 triannual) for period (1 calibration,
 // 2 validation): per variable and cell every value x of the scale's working series becomes
@@ -16,7 +17,8 @@
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2,
 // as the second correction of each scale: right after the scale's mean_correction and before its
 // correlation_correction.
-void sd_correction(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                   int data_kind, int window_half_width, int months_per_year, int nseasons,
-                   int nyears_period, int base_year_period, const IntVector& calendar_switch,
-                   const IntMatrix& month_length_table, float missing_value);
+// Reads the settings, the pass values (period, nyears_period, base_year_period, nblocks_period,
+// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of askarn_state.h.
+void sd_correction(int time_scale);
+
+}  // namespace askarn
