@@ -1,0 +1,36 @@
+#pragma once
+#include "common/array.h"
+#include "report/report_tables.h"
+
+// Samples of the empirical distributions at the closing part of the statistics file: per variable
+// and side, the sorted valid values (daily) or the sorted aggregates of the time steps with a
+// valid value (monthly, seasonal, annual), kept in the pdf_* tables with their counts.
+//
+// How the writer uses it, between the lines of the file:
+//   rule; annual_samples(call); heading line; annual count line; rows of pdf_observed and
+//   pdf_modelled; seasonal_samples(call); seasonal title; rows; monthly_samples(call); monthly
+//   title; rows; daily data only: daily count line; rows of pdf_observed_daily and
+//   pdf_modelled_daily (stored during the daily moments through clear_daily_samples and
+//   store_daily_sample).
+
+// Sorts x(1..n) ascending in place; x(n + 1..size) is not touched. n must not exceed size.
+void RANK(RealVector& x, int n, int size);
+
+// Clears pdf_observed_daily and pdf_modelled_daily to 0.0; called before the first daily sample
+// of a call is stored.
+void clear_daily_samples();
+
+// Sorts the daily sample work_x(1..n) of variable v on one side (after its moments are formed
+// from it in time order), copies it to column v of pdf_observed_daily or pdf_modelled_daily and
+// sets pdf_count_observed_daily or pdf_count_modelled_daily to n.
+void store_daily_sample(Side side, int v, int n);
+
+// The samples of one block for every variable, observed then model side per variable: both of
+// pdf_observed and pdf_modelled are first cleared to 0.0, column v then holds the sorted sample of
+// variable v, and pdf_count_observed and pdf_count_modelled end with the sizes of variable nvar.
+// The aggregate of a time step is the mean of its valid values, or their sum when the variable's
+// aggregation_switch is non-zero; a time step without a valid value is left out. Uses work_x.
+// annual_samples also sets var_number(v) = v for v = 1 to nvar.
+void annual_samples(const StatsCall& call);
+void seasonal_samples(const StatsCall& call);
+void monthly_samples(const StatsCall& call);

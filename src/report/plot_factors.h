@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "common/array.h"
+
+// Reads the statistics file named by stats_file (trailing blanks are not part of the name) back
+// through its maximum values and writes the plot factor file "P<n>_fact.plt" (n =
+// stats_file_number) in the working directory: per variable its number and 16 decade factors of
+// the averaged observed and model means, SDs, minima and maxima, annual to daily. var_extent is
+// the capacity of the working arrays (max_vars); data_kind 0 is daily data. Changes no argument.
+// A statistics file that is missing, ends early or holds a non-number where a number is read ends
+// the run naming the file and line.
+void SCALE_STAT(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
+                int data_kind);
+// The same routine under a second name, while the stub of SCALE_STAT elsewhere is retired.
+void scale_stat_impl(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
+                     int data_kind);
+
+// The power of ten that brings |x| to one digit before the decimal point (1.0 for 0, 1000000 below
+// 0.00001, 0.00001 from 100000 up).
+void AFACT(float x, float& factor);
+
+// Routines that no stage of a run calls.
+
+// Rescales x(1..n) and y(1..n) in place to (value - lowest) / (highest - lowest), lowest and
+// highest taken over both series, starting from 100000 and -100000. Series without spread become 0.
+void SCALEDY(RealVector& x, RealVector& y, int n, int extent);
+
+// SCALEDY applied to each row r = 1..rows of x and y over their elements (r, 1..n).
+void SCALEMS(RealMatrix& x, RealMatrix& y, int n, int rows, int second_extent, int first_extent);
+
+// The decade factor of the mean absolute value of x(1..n); a mean of 0 (n = 0 too) gives 1000000.
+void FACTORS(const RealVector& x, int n, float& factor, int extent);
