@@ -11,16 +11,8 @@
 // where it starts no pair). A pair series without any pair gives 0. Other cells are left alone.
 // Each reads the call's two data arrays and report_days_in_month, and uses work_x and work_y.
 
-// Daily scale: every joint valid day in calendar order. Daily data only; for monthly data it
-// leaves the daily tables alone.
-void daily_cross_correlations(const StatsCall& call);
-
-// Monthly scale: each month of each year.
-void monthly_cross_correlations(const StatsCall& call);
-
-// Seasonal scale: each season of each year, pooling the months that ISEAS gives the season within
-// one calendar year; a month in no season enters no seasonal value.
-void seasonal_cross_correlations(const StatsCall& call);
-
-// Annual scale: each year.
-void annual_cross_correlations(const StatsCall& call);
+// time_scale 1 daily (every joint valid day in calendar order; daily data only, for monthly data
+// the daily tables are left alone), 2 monthly (each month of each year), 3 seasonal (each season
+// of each year, pooling the months that ISEAS gives the season within one calendar year; a month
+// in no season enters no seasonal value), 4 annual (each year). Both sides, observed first.
+void cross_correlations(const StatsCall& call, int time_scale);

@@ -3,6 +3,4 @@
 void RANK(RealVector& /*x*/, int /*n*/, int /*size*/) {}
 void clear_daily_samples() {}
 void store_daily_sample(Side /*side*/, int /*v*/, int /*n*/) {}
-void annual_samples(const StatsCall& /*call*/) {}
-void seasonal_samples(const StatsCall& /*call*/) {}
-void monthly_samples(const StatsCall& /*call*/) {}
+void pdf_samples(const StatsCall& /*call*/, int /*time_scale*/) {}

@@ -7,8 +7,8 @@
 // valid value (monthly, seasonal, annual), kept in the pdf_* tables with their counts.
 //
 // How the writer uses it, between the lines of the file:
-//   rule; annual_samples(call); heading line; annual count line; rows of pdf_observed and
-//   pdf_modelled; seasonal_samples(call); seasonal title; rows; monthly_samples(call); monthly
+//   rule; pdf_samples(call, 4); heading line; annual count line; rows of pdf_observed and
+//   pdf_modelled; pdf_samples(call, 3); seasonal title; rows; pdf_samples(call, 2); monthly
 //   title; rows; daily data only: daily count line; rows of pdf_observed_daily and
 //   pdf_modelled_daily (stored during the daily moments through clear_daily_samples and
 //   store_daily_sample).
@@ -25,12 +25,11 @@ void clear_daily_samples();
 // sets pdf_count_observed_daily or pdf_count_modelled_daily to n.
 void store_daily_sample(Side side, int v, int n);
 
-// The samples of one block for every variable, observed then model side per variable: both of
-// pdf_observed and pdf_modelled are first cleared to 0.0, column v then holds the sorted sample of
-// variable v, and pdf_count_observed and pdf_count_modelled end with the sizes of variable nvar.
-// The aggregate of a time step is the mean of its valid values, or their sum when the variable's
-// aggregation_switch is non-zero; a time step without a valid value is left out. Uses work_x.
-// annual_samples also sets var_number(v) = v for v = 1 to nvar.
-void annual_samples(const StatsCall& call);
-void seasonal_samples(const StatsCall& call);
-void monthly_samples(const StatsCall& call);
+// The samples of one block, time_scale 4 annual, 3 seasonal or 2 monthly, for every variable,
+// observed then model side per variable: pdf_observed and pdf_modelled are first cleared to 0.0,
+// column v then holds the sorted sample of variable v, and pdf_count_observed and
+// pdf_count_modelled end with the sizes of variable nvar. The aggregate of a time step is the mean
+// of its valid values, or their sum when the variable's aggregation_switch is non-zero; a time step
+// without a valid value is left out. The annual block also sets var_number(v) = v for v = 1 to
+// nvar. Uses work_x.
+void pdf_samples(const StatsCall& call, int time_scale);
