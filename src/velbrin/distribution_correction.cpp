@@ -32,14 +32,21 @@ void copy_calibration_samples() {
   const int ranks = cdf_model_cal.upper(1);
   const int vars = cdf_model_cal.upper(2);
   const int months = cdf_model_cal.upper(3);
+  auto same_shape = [&]() {
+    for (int dimension = 1; dimension <= 4; ++dimension) {
+      if (cdf_working.upper(dimension) != cdf_model_cal.upper(dimension)) return false;
+    }
+    return true;
+  };
   if (cdf_working.upper(1) < ranks || cdf_working.upper(2) < vars ||
       cdf_working.upper(3) < months) {
+    // Grows only, so that the validation period's fill does not reallocate it in every pass.
     cdf_working.resize({std::max(ranks, cdf_working.upper(1)), std::max(vars, cdf_working.upper(2)),
                         std::max(months, cdf_working.upper(3)), max_days});
-  } else if (cdf_working.size() != cdf_model_cal.size()) {
+  } else if (!same_shape()) {
     cdf_working.fill(0.0f);
   }
-  if (cdf_working.size() == cdf_model_cal.size()) {
+  if (same_shape()) {
     std::copy(cdf_model_cal.data(), cdf_model_cal.data() + cdf_model_cal.size(),
               cdf_working.data());
   } else {

@@ -242,7 +242,13 @@ TEST_F(DistributionCorrection, DailyScaleMapsEachCalendarDayAndSkipsDaysTheObser
         }
   CDFSMOOTH(obs, obs_day_sample_size, 0, 2, days_in_month, 2, 2000, 12, 3, calendar_switch,
             month_length_table, 3);
+  // A working table of another shape, left from a longer fill of one variable.
+  IntMatrix other_sizes("other_sizes", {max_months, max_days});
+  CDFSMOOTH(obs, other_sizes, 3, 1, days_in_month, 2, 2000, 12, 3, calendar_switch,
+            month_length_table, 2);
   run(1, 1, 2, 0, 0, 12, 4, 2, 2, 2002, 2, 2002);
+  EXPECT_EQ(cdf_working(1, 2, 7, 15), cdf_model_cal(1, 2, 7, 15));
+  EXPECT_EQ(cdf_working(3, 1, 7, 15), 0.0f);
   for (int v = 1; v <= 2; ++v) {
     for (int m : {1, 2, 7, 12}) {
       for (int d : {1, 15, 28}) {
