@@ -137,7 +137,6 @@ void allocate_askarn_state(int nvar, int nyears) {
     fail("number of years " + std::to_string(nyears) + " is outside 0 to " +
          std::to_string(max_years));
   }
-  switch_sum = 0.0f;
   inversion_mode = 0;
   days_in_month.fill(0);
   n_passes = 0;
@@ -239,6 +238,25 @@ int month_length_of(int data_set, int base_year, int year_index, int month) {
 
 int period_month_length(int year_index, int month) {
   return month_length_of(period, base_year_period, year_index, month);
+}
+
+bool switches_sum_to_zero(const IntMatrix& nesting_table) {
+  switch_sum = 0.0f;
+  for (int s = 1; s <= n_time_scales; ++s) {
+    for (int t = 1; t <= n_correction_types; ++t) {
+      switch_sum = (float)((double)switch_sum + nesting_table(s, t));
+    }
+  }
+  return switch_sum == 0.0f;
+}
+
+void plan_passes(const IntMatrix& nesting_table, int n_iterations) {
+  cross_switch_sum = 0;
+  for (int s = 1; s <= n_time_scales; ++s) {
+    cross_switch_sum += nesting_table(s, 4) + nesting_table(s, 5);
+  }
+  n_passes = n_iterations + 1;
+  if (cross_switch_sum > 0) n_passes = n_iterations + 2;
 }
 
 }  // namespace askarn

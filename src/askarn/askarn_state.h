@@ -193,7 +193,8 @@ extern RealVector min_cur, max_cur;
 
 // Sizes every array above for nvar variables and nyears year indices (the longest of the three
 // data sets; blocks use the same extent) and sets everything to zero, the pass driver values
-// included; settings are left alone. Ends the run when nvar or nyears lies outside the capacities.
+// included except switch_sum; settings are left alone. Ends the run when nvar or nyears lies
+// outside the capacities.
 void allocate_askarn_state(int nvar, int nyears);
 
 // Length of month in year_index of data set data_set (1 model_cal, 2 model_val, 3 obs_cal) whose
@@ -213,6 +214,14 @@ inline float clip_to_bounds(float value, int in_period, int variable) {
   if (value < low_bound(in_period, variable)) value = low_bound(in_period, variable);
   return value;
 }
+
+// switch_sum := the 25 switches of nesting_table added as reals (scale by scale, type by type);
+// true when it is 0.0, in which case the core returns at once.
+bool switches_sum_to_zero(const IntMatrix& nesting_table);
+
+// cross_switch_sum := nesting_table(s, 4) + nesting_table(s, 5) over s = 1..5 (-1 counts as -1);
+// n_passes := n_iterations + 1, or n_iterations + 2 (the extra pass) when cross_switch_sum > 0.
+void plan_passes(const IntMatrix& nesting_table, int n_iterations);
 
 // Whether the pass in hand is the extra pass (pass = n_passes while cross_switch_sum > 0), in
 // which every correlation correction is skipped.

@@ -1,7 +1,189 @@
 #include "common/standardise.h"
 
-// Not yet a correction: leaves the model data as they are, as a run whose switches add up to 0.
-void STANDARDISE(int, int, int, int, int, int, const IntMatrix&, int, int, int, int,
-                 const IntVector&, const IntMatrix&, const IntMatrix&, const IntVector&, int, int,
-                 float, int, const RealVector&, const RealVector&, const RealVector&,
-                 const IntVector&, int) {}
+#include <algorithm>
+#include <string>
+
+#include "askarn/askarn_aggregation.h"
+#include "askarn/askarn_bounds_pass.h"
+#include "askarn/askarn_combination.h"
+#include "askarn/askarn_correlation_correction.h"
+#include "askarn/askarn_mean_correction.h"
+#include "askarn/askarn_observed_stats.h"
+#include "askarn/askarn_sd_correction.h"
+#include "askarn/askarn_state.h"
+#include "common/data.h"
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "toolkit/calendar.h"
+#include "toolkit/calendar_day_stats.h"
+
+// Askarn's correction core: the gate, the observed statistics, then n_passes passes over the
+// calibration and the validation period. Pass 1 only sets the value bounds; every later pass
+// corrects mean, SD and correlations scale by scale, from daily to triannual, each coarser scale
+// aggregated from the corrected finer one, and writes the combined correction back into
+// model_cal and model_val.
+
+namespace askarn {
+namespace {
+
+void check_years(const char* setting, int nyears) {
+  if (nyears < 0 || nyears > max_years) {
+    fail(std::string(setting) + " = " + std::to_string(nyears) + " is outside 0 to " +
+         std::to_string(max_years));
+  }
+}
+
+// Every month must belong to a season and every season must list a month: the seasonal
+// aggregates divide by months_in_season, and every ratio needs the season of its month.
+void check_seasons() {
+  const Settings& s = settings;
+  if (s.nseasons < 0 || s.nseasons > max_seasons) {
+    fail("number of seasons " + std::to_string(s.nseasons) + " is outside 0 to " +
+         std::to_string(max_seasons));
+  }
+  for (int m = 1; m <= s.months_per_year; ++m) {
+    if (ISEAS(m, s.nseasons, s.months_in_season, s.season_months, max_seasons, max_months) == 0) {
+      fail("month " + std::to_string(m) + " belongs to no season; the correction needs every " +
+           "month in a season");
+    }
+  }
+  for (int k = 1; k <= s.nseasons; ++k) {
+    if (s.months_in_season(k) == 0) {
+      fail("season " + std::to_string(k) + " has no months; the correction needs at least one");
+    }
+  }
+}
+
+// Whether one of the correlation switches (types 3 to 5) of time scale t is non-zero.
+bool correlation_switched(int t) {
+  const IntMatrix& nt = settings.nesting_table;
+  return nt(t, 3) != 0 || nt(t, 4) != 0 || nt(t, 5) != 0;
+}
+
+// Starts the period in hand from its model data: the working copy as it stands, and the three
+// daily series with every value at or below missing_value raised to missing_value.
+void form_working_copy(const DataArray& model) {
+  const float missing_value = settings.missing_value;
+  for (int v = 1; v <= settings.nvar; ++v) {
+    for (int i = 1; i <= nyears_period; ++i) {
+      for (int j = 1; j <= settings.months_per_year; ++j) {
+        const int month_days = period_month_length(i, j);
+        for (int k = 1; k <= month_days; ++k) {
+          const float x = model(v, i, j, k);
+          working_copy(v, i, j, k) = x;
+          const float raw = x > missing_value ? x : missing_value;
+          series_daily_raw(v, i, j, k) = raw;
+          series_daily(v, i, j, k) = raw;
+          series_daily_corrected(v, i, j, k) = raw;
+        }
+      }
+    }
+  }
+}
+
+// The three corrections of time scale t in their order; each checks its own switch, the
+// correlation one also the extra pass.
+void correct_scale(int t) {
+  const IntMatrix& nt = settings.nesting_table;
+  if (nt(t, 1) != 0) mean_correction(t);
+  if (nt(t, 2) != 0) sd_correction(t);
+  if (correlation_switched(t) && !is_extra_pass()) correlation_correction(t);
+}
+
+void run_period(DataArray& model) {
+  const Settings& s = settings;
+  form_working_copy(model);
+  if (s.data_kind == 0 && period == 1) {
+    SDSMOOTH(series_daily_raw, mean_model_daily, sd_model_daily, lag1_model_daily,
+             s.window_half_width, s.nvar, days_in_month, nyears_period, base_year_period, period,
+             s.calendar_switch, s.month_length_table, s.missing_value, min_model_daily,
+             max_model_daily, s.months_per_year);
+  }
+
+  if (pass == 1) {
+    if (s.data_kind == 0) {
+      standardise_daily();
+    } else {
+      aggregate_monthly();
+      standardise_monthly();
+    }
+    set_value_bounds();
+    return;
+  }
+
+  if (s.data_kind == 0) correct_scale(1);
+  aggregate_monthly();
+  correct_scale(2);
+  aggregate_seasonal();
+  correct_scale(3);
+  aggregate_annual();
+  correct_scale(4);
+  aggregate_triannual();
+  correct_scale(5);
+  combine_and_write_back(model);
+}
+
+}  // namespace
+}  // namespace askarn
+
+void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_cal,
+                 int nyears_model_cal, int nvar, int window_half_width,
+                 const IntMatrix& nesting_table, int data_kind, int n_iterations,
+                 int nyears_model_val, int base_year_model_val, const IntVector& calendar_switch,
+                 const IntMatrix& month_length_table, const IntMatrix& season_months,
+                 const IntVector& months_in_season, int nseasons, int months_per_year,
+                 float missing_value, int debug_print, const RealVector& lower_limit,
+                 const RealVector& upper_limit, const RealVector& threshold,
+                 const IntVector& threshold_switch, int seed) {
+  using namespace askarn;
+  if (switches_sum_to_zero(nesting_table)) return;
+
+  Settings& s = settings;
+  s.base_year_obs_cal = base_year_obs_cal;
+  s.base_year_model_cal = base_year_model_cal;
+  s.nyears_obs_cal = nyears_obs_cal;
+  s.nyears_model_cal = nyears_model_cal;
+  s.nvar = nvar;
+  s.window_half_width = window_half_width;
+  s.nesting_table = nesting_table;
+  s.data_kind = data_kind;
+  s.n_iterations = n_iterations;
+  s.nyears_model_val = nyears_model_val;
+  s.base_year_model_val = base_year_model_val;
+  s.calendar_switch = calendar_switch;
+  s.month_length_table = month_length_table;
+  s.season_months = season_months;
+  s.months_in_season = months_in_season;
+  s.nseasons = nseasons;
+  s.months_per_year = months_per_year;
+  s.missing_value = missing_value;
+  s.debug_print = debug_print;
+  s.lower_limit = lower_limit;
+  s.upper_limit = upper_limit;
+  s.threshold = threshold;
+  s.threshold_switch = threshold_switch;
+  s.seed = seed;
+
+  check_years("nyears_obs_cal", nyears_obs_cal);
+  check_years("nyears_model_cal", nyears_model_cal);
+  check_years("nyears_model_val", nyears_model_val);
+  check_seasons();
+  allocate_askarn_state(nvar, std::max({nyears_obs_cal, nyears_model_cal, nyears_model_val}));
+
+  low_bound.fill(100000.0f);
+  high_bound.fill(-100000.0f);
+  DAY(days_in_month, max_months);
+
+  inversion_mode = 0;
+  form_observed_statistics();
+
+  inversion_mode = 2;
+  plan_passes(nesting_table, n_iterations);
+  for (pass = 1; pass <= n_passes; ++pass) {
+    for (period = 1; period <= 2; ++period) {
+      nyears_period = period == 1 ? nyears_model_cal : nyears_model_val;
+      base_year_period = period == 1 ? base_year_model_cal : base_year_model_val;
+      run_period(period == 1 ? model_cal : model_val);
+    }
+  }
+}

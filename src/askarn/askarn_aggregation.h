@@ -1,0 +1,41 @@
+#pragma once
+#include "common/array.h"
+
+namespace askarn {
+
+// Aggregation of the series of the period in hand (askarn_state.h): each coarser time scale is
+// formed from the corrected series of the next finer one and written into all three series of
+// its scale (uncorrected, working, corrected). Aggregates are means; sums accumulate in single
+// precision in ascending order, and no value is tested against the missing value. Each step reads
+// the settings, period, nyears_period and base_year_period.
+
+// series_monthly_* (v, y, m) := mean of series_daily_corrected over days 1..the month length of
+// data set `period` (every day slot counts); for monthly data the day-1 value.
+void aggregate_monthly();
+
+// series_seasonal_* (v, y, s) := sum of series_monthly_corrected over the months that ISEAS gives
+// season s, divided by months_in_season(s).
+void aggregate_seasonal();
+
+// series_annual_* (v, y) := sum of series_seasonal_corrected over seasons 1..nseasons / nseasons.
+void aggregate_annual();
+
+// series_triannual_* (v, b) := mean of series_annual_corrected over the years of each complete
+// three-year block (years 1-3, 4-6, ...; an incomplete last block is dropped); sets
+// nblocks_period.
+void aggregate_triannual();
+
+// Shared with the observed aggregation. Seasonal means of variable v and year index y from
+// monthly(v, y, 1..months_per_year) into seasonal(v, y, 1..nseasons).
+void season_means(int v, int y, const Array<float, 3>& monthly, Array<float, 3>& seasonal);
+
+// Annual mean of variable v and year index y: sum of seasonal(v, y, 1..nseasons) / nseasons.
+float year_mean(int v, int y, const Array<float, 3>& seasonal);
+
+// Mean of years first, first + 1 and first + 2 of variable v of an annual series.
+float block_mean(const RealMatrix& annual, int v, int first);
+
+// Number of complete three-year blocks of nyears years (nyears / 3, 0 for fewer than 3).
+int complete_blocks(int nyears);
+
+}  // namespace askarn
