@@ -72,8 +72,9 @@ void sort_descending(RealVector& sample, int n) {
   std::uint32_t* to = radix_passed.data();
   for (int k = 0; k < n; ++k) from[k] = descending_key(values[k]);
   for (int shift = 0; shift < 32; shift += 8) {
-    std::array<int, 257>
-        start{};  // start[digit + 1] counts digit, then start[digit] is its first place
+    // start[digit + 1] counts the keys of digit; then start[digit] is the first place of its run.
+    radix_start.fill(0);
+    int* start = radix_start.data();
     for (int k = 0; k < n; ++k) ++start[((from[k] >> shift) & 0xFFu) + 1];
     for (int digit = 1; digit <= 256; ++digit) start[digit] += start[digit - 1];
     for (int k = 0; k < n; ++k) to[start[(from[k] >> shift) & 0xFFu]++] = from[k];
