@@ -1,5 +1,195 @@
 #include "report/coarse_moments.h"
 
-void monthly_moments(const StatsCall& /*call*/) {}
-void seasonal_moments(const StatsCall& /*call*/) {}
-void annual_moments(const StatsCall& /*call*/) {}
+#include "common/dimension.h"
+#include "common/temp.h"
+#include "toolkit/calendar.h"
+#include "toolkit/sample_stats.h"
+
+namespace {
+
+// The aggregates of the variable and side in hand, (year index, month) or (year index, season).
+RealMatrix aggregate_table{"aggregate_table", {max_years, max_months}};
+
+// Adds the valid values of month m of year y (variable v, one side) to a single-precision running
+// sum, in day order, and counts them.
+void add_month(const StatsCall& call, Side side, int v, int y, int m, float& sum, int& count) {
+  const DataArray& data = side_data(call, side);
+  const int length = side_month_length(call, side, y, m);
+  for (int d = 1; d <= length; ++d) {
+    const float x = data(v, y, m, d);
+    if (x > call.missing_value) {
+      sum = static_cast<float>(static_cast<double>(sum) + x);
+      ++count;
+    }
+  }
+}
+
+// The aggregate of a time step from its sum and count; empty gives the value for a time step
+// without any valid value.
+float aggregate(const StatsCall& call, int v, float sum, int count, float empty) {
+  if (count == 0) return empty;
+  if (call.aggregation_switch(v) != 0) return sum;
+  return static_cast<float>(static_cast<double>(sum) / count);
+}
+
+void track_extremes(float value, int v, RealMatrix& minimum, RealMatrix& maximum) {
+  if (value > maximum(1, v)) maximum(1, v) = value;
+  if (value < minimum(1, v)) minimum(1, v) = value;
+}
+
+struct Moments {
+  float mean = 0.0f;
+  float sd = 0.0f;
+  float lag1 = 0.0f;
+  float lag2 = 0.0f;
+  float skew = 0.0f;
+};
+
+// Moments of a monthly or seasonal series z(1..n) in work_z: mean, SD and lag-1 correlation of
+// the pairs (z(t), z(t - 1)), t = 2..n (so over z(2..n)), skewness of all n, lag-2 correlation of
+// (z(t), z(t - 2)). Series too short for their pairs give 0 (AVSDCOR of no pairs).
+Moments series_moments(int n) {
+  Moments result;
+  float mean_y = 0.0f, sd_y = 0.0f;
+  for (int t = 2; t <= n; ++t) {
+    work_x(t - 1) = work_z(t);
+    work_y(t - 1) = work_z(t - 1);
+  }
+  AVSDCOR(n - 1, result.lag1, result.mean, mean_y, result.sd, sd_y);
+  SKEW(work_z, n, max_series, result.skew);
+  float mean_x2 = 0.0f, sd_x2 = 0.0f;
+  for (int t = 3; t <= n; ++t) {
+    work_x(t - 2) = work_z(t);
+    work_y(t - 2) = work_z(t - 2);
+  }
+  AVSDCOR(n - 2, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
+  return result;
+}
+
+void store_slot1(const Moments& m, int v, Side side, RealMatrix& mean_o, RealMatrix& mean_m,
+                 RealMatrix& sd_o, RealMatrix& sd_m, RealMatrix& lag1_o, RealMatrix& lag1_m,
+                 RealMatrix& lag2_o, RealMatrix& lag2_m, RealMatrix& skew_o, RealMatrix& skew_m) {
+  const bool observed = side == Side::observed;
+  (observed ? mean_o : mean_m)(1, v) = m.mean;
+  (observed ? sd_o : sd_m)(1, v) = m.sd;
+  (observed ? lag1_o : lag1_m)(1, v) = m.lag1;
+  (observed ? lag2_o : lag2_m)(1, v) = m.lag2;
+  (observed ? skew_o : skew_m)(1, v) = m.skew;
+}
+
+void monthly_side(const StatsCall& call, Side side, int v) {
+  const bool observed = side == Side::observed;
+  RealMatrix& minimum = observed ? min_observed_monthly : min_modelled_monthly;
+  RealMatrix& maximum = observed ? max_observed_monthly : max_modelled_monthly;
+  // A month without a valid value: 0.0 on the observed side, missing_value on the model side.
+  const float empty = observed ? 0.0f : call.missing_value;
+  const int nyears = side_nyears(call, side);
+  int n = 0;
+  for (int y = 1; y <= nyears; ++y) {
+    for (int m = 1; m <= call.months_per_year; ++m) {
+      float sum = 0.0f;
+      int count = 0;
+      add_month(call, side, v, y, m, sum, count);
+      const float value = aggregate(call, v, sum, count, empty);
+      aggregate_table(y, m) = value;
+      track_extremes(value, v, minimum, maximum);
+      ++n;
+      work_z(n) = value;
+    }
+  }
+  store_slot1(series_moments(n), v, side, mean_observed_monthly, mean_modelled_monthly,
+              sd_observed_monthly, sd_modelled_monthly, lag1_observed_monthly,
+              lag1_modelled_monthly, lag2_observed_monthly, lag2_modelled_monthly,
+              skew_observed_monthly, skew_modelled_monthly);
+}
+
+void seasonal_side(const StatsCall& call, Side side, int v, const IntVector& season_of_month) {
+  const bool observed = side == Side::observed;
+  RealMatrix& minimum = observed ? min_observed_seasonal : min_modelled_seasonal;
+  RealMatrix& maximum = observed ? max_observed_seasonal : max_modelled_seasonal;
+  const int nyears = side_nyears(call, side);
+  int n = 0;
+  for (int y = 1; y <= nyears; ++y) {
+    for (int s = 1; s <= call.nseasons; ++s) {
+      // The months of season s within calendar year y, in calendar order, pooled.
+      float sum = 0.0f;
+      int count = 0;
+      for (int m = 1; m <= call.months_per_year; ++m) {
+        if (season_of_month(m) == s) add_month(call, side, v, y, m, sum, count);
+      }
+      // A season without a valid value has no mean; it is given 0.0 on both sides, as a sum
+      // over no values is.
+      const float value = aggregate(call, v, sum, count, 0.0f);
+      aggregate_table(y, s) = value;
+      track_extremes(value, v, minimum, maximum);
+      ++n;
+      work_z(n) = value;
+    }
+  }
+  store_slot1(series_moments(n), v, side, mean_observed_seasonal, mean_modelled_seasonal,
+              sd_observed_seasonal, sd_modelled_seasonal, lag1_observed_seasonal,
+              lag1_modelled_seasonal, lag2_observed_seasonal, lag2_modelled_seasonal,
+              skew_observed_seasonal, skew_modelled_seasonal);
+}
+
+void annual_side(const StatsCall& call, Side side, int v) {
+  const bool observed = side == Side::observed;
+  RealMatrix& minimum = observed ? min_observed_annual : min_modelled_annual;
+  RealMatrix& maximum = observed ? max_observed_annual : max_modelled_annual;
+  const int nyears = side_nyears(call, side);
+  for (int y = 1; y <= nyears; ++y) {
+    float sum = 0.0f;
+    int count = 0;
+    for (int m = 1; m <= call.months_per_year; ++m) add_month(call, side, v, y, m, sum, count);
+    // A year without a valid value has no mean; it is given 0.0 on both sides, as a sum over no
+    // values is.
+    const float value = aggregate(call, v, sum, count, 0.0f);
+    track_extremes(value, v, minimum, maximum);
+    work_x(y) = value;
+  }
+  const int n = nyears;
+
+  // The series stays in work_x: pairs (z(t), z(t + 1)), t = 1..n - 1, so the mean and SD cover
+  // z(1..n - 1); then skewness of all n; then pairs (z(t), z(t + 2)).
+  Moments result;
+  float mean_y = 0.0f, sd_y = 0.0f;
+  for (int t = 1; t <= n - 1; ++t) work_y(t) = work_x(t + 1);
+  AVSDCOR(n - 1, result.lag1, result.mean, mean_y, result.sd, sd_y);
+  SKEW(work_x, n, max_series, result.skew);
+  float mean_x2 = 0.0f, sd_x2 = 0.0f;
+  for (int t = 1; t <= n - 2; ++t) work_y(t) = work_x(t + 2);
+  AVSDCOR(n - 2, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
+
+  (observed ? mean_observed_annual : mean_modelled_annual)(v) = result.mean;
+  (observed ? sd_observed_annual : sd_modelled_annual)(v) = result.sd;
+  (observed ? lag1_observed_annual : lag1_modelled_annual)(v) = result.lag1;
+  (observed ? lag2_observed_annual : lag2_modelled_annual)(v) = result.lag2;
+  (observed ? skew_observed_annual : skew_modelled_annual)(v) = result.skew;
+}
+
+}  // namespace
+
+void monthly_moments(const StatsCall& call) {
+  for (int v = 1; v <= call.nvar; ++v) {
+    monthly_side(call, Side::observed, v);
+    monthly_side(call, Side::modelled, v);
+  }
+}
+
+void seasonal_moments(const StatsCall& call) {
+  static IntVector season_of_month{"season_of_month", {max_months}};
+  for (int m = 1; m <= call.months_per_year; ++m) {
+    season_of_month(m) = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, 6, 13);
+  }
+  for (int v = 1; v <= call.nvar; ++v) {
+    seasonal_side(call, Side::observed, v, season_of_month);
+    seasonal_side(call, Side::modelled, v, season_of_month);
+  }
+}
+
+void annual_moments(const StatsCall& call) {
+  for (int v = 1; v <= call.nvar; ++v) {
+    annual_side(call, Side::observed, v);
+    annual_side(call, Side::modelled, v);
+  }
+}

@@ -1,3 +1,73 @@
 #include "report/daily_moments.h"
 
-void daily_moments(const StatsCall& /*call*/) {}
+#include <string>
+
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "common/temp.h"
+#include "report/empirical_distributions.h"
+#include "toolkit/sample_stats.h"
+
+namespace {
+
+// The valid values of variable v on one side, in time order with the gaps closed up, into
+// work_x(1..n); gives n.
+int daily_sample(const StatsCall& call, Side side, int v) {
+  const DataArray& data = side_data(call, side);
+  const int nyears = side_nyears(call, side);
+  int n = 0;
+  for (int y = 1; y <= nyears; ++y) {
+    for (int m = 1; m <= call.months_per_year; ++m) {
+      const int length = side_month_length(call, side, y, m);
+      for (int d = 1; d <= length; ++d) {
+        const float x = data(v, y, m, d);
+        if (x > call.missing_value) {
+          if (n == max_series) {
+            fail("statistics report: variable " + std::to_string(v) + " has more than " +
+                 std::to_string(max_series) + " valid daily values");
+          }
+          ++n;
+          work_x(n) = x;
+        }
+      }
+    }
+  }
+  return n;
+}
+
+void side_moments(const StatsCall& call, Side side, int v) {
+  const bool observed = side == Side::observed;
+  const int n = daily_sample(call, side, v);
+
+  float skewness = 0.0f;
+  SKEW(work_x, n, max_series, skewness);
+
+  // With fewer than two values (lag 1) or three (lag 2) there are no pairs; AVSDCOR then gives 0
+  // for every result, so the moments of such a short sample are 0 rather than 0 / 0.
+  float r1 = 0.0f, mean = 0.0f, mean_y = 0.0f, sd = 0.0f, sd_y = 0.0f;
+  for (int k = 1; k <= n - 1; ++k) work_y(k) = work_x(k + 1);
+  AVSDCOR(n - 1, r1, mean, mean_y, sd, sd_y);
+
+  float r2 = 0.0f, mean_x2 = 0.0f, mean_y2 = 0.0f, sd_x2 = 0.0f, sd_y2 = 0.0f;
+  for (int k = 1; k <= n - 2; ++k) work_y(k) = work_x(k + 2);
+  AVSDCOR(n - 2, r2, mean_x2, mean_y2, sd_x2, sd_y2);
+
+  (observed ? mean_observed_daily : mean_modelled_daily)(v) = mean;
+  (observed ? sd_observed_daily : sd_modelled_daily)(v) = sd;
+  (observed ? lag1_observed_daily : lag1_modelled_daily)(v) = r1;
+  (observed ? lag2_observed_daily : lag2_modelled_daily)(v) = r2;
+  (observed ? skew_observed_daily : skew_modelled_daily)(v) = skewness;
+
+  // The moments are taken in time order; only then is the sample sorted for the distributions.
+  store_daily_sample(side, v, n);
+}
+
+}  // namespace
+
+void daily_moments(const StatsCall& call) {
+  clear_daily_samples();
+  for (int v = 1; v <= call.nvar; ++v) {
+    side_moments(call, Side::observed, v);
+    side_moments(call, Side::modelled, v);
+  }
+}

@@ -3,24 +3,12 @@
 #include "common/dimension.h"
 #include "common/text_file.h"
 #include "report/coarse_moments.h"
+#include "report/cross_correlations.h"
 #include "report/daily_moments.h"
+#include "report/empirical_distributions.h"
 #include "report/report_tables.h"
 #include "report/stats_file.h"
 #include "toolkit/calendar.h"
-
-// Sections of other units, called at the places marked below once their headers land:
-//   report/cross_correlations.h:
-//     void cross_correlations(const StatsCall& call, int time_scale);
-//       time_scale 1 daily, 2 monthly, 3 seasonal, 4 annual: the cross and the lagged member of
-//       the scale, both halves, into cross_* and lagcross_* of the scale.
-//   report/empirical_distributions.h:
-//     void RANK(RealVector& x, int n, int size);
-//     void pdf_samples(const StatsCall& call, int time_scale);
-//       time_scale 2 monthly, 3 seasonal, 4 annual: clears pdf_observed and pdf_modelled, forms,
-//       sorts and stores the samples of every variable (observed then model per variable), sets
-//       pdf_count_observed / pdf_count_modelled, and var_number for the annual block.
-//   The PDF lines themselves (heading, count lines, titles, rows with their plotting positions)
-//   are written by stats_file.h.
 
 namespace {
 
@@ -105,16 +93,16 @@ void daily_pass(const StatsCall& call) {
 // The closing part of the file: the empirical distributions, block by block, each block's
 // samples formed just before its lines.
 void empirical_distributions(OutputFile& file, const StatsCall& call) {
-  // report2: pdf_samples(call, 4);
+  pdf_samples(call, 4);
   write_pdf_heading(file, call.nvar);
   write_pdf_annual_count(file);
   write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
                  pdf_count_modelled);
-  // report2: pdf_samples(call, 3);
+  pdf_samples(call, 3);
   write_title(file, "Empirical PDFs at seasonal time scale");
   write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
                  pdf_count_modelled);
-  // report2: pdf_samples(call, 2);
+  pdf_samples(call, 2);
   write_title(file, "Empirical PDFs at monthly time scale");
   write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
                  pdf_count_modelled);
@@ -162,19 +150,16 @@ void STATS(const DataArray& obs, const DataArray& model, int nvar, int base_year
   daily_pass(call);
   if (data_kind == 0) {
     daily_moments(call);
-    // report2: cross_correlations(call, 1);
+    cross_correlations(call, 1);
   }
   monthly_moments(call);
-  // report2: cross_correlations(call, 2);
+  cross_correlations(call, 2);
   seasonal_moments(call);
-  // report2: cross_correlations(call, 3);
+  cross_correlations(call, 3);
   annual_moments(call);
-  // report2: cross_correlations(call, 4);
+  cross_correlations(call, 4);
 
   write_statistics_tables(stats_output, call);
   empirical_distributions(stats_output, call);
   stats_output.close();
 }
-
-void SCALE_STAT(const std::string& /*stats_file*/, int /*nvar*/, int /*stats_file_number*/,
-                int /*var_extent*/, int /*data_kind*/) {}

@@ -17,6 +17,7 @@ void STATS(const DataArray& obs, const DataArray& model, int nvar, int base_year
 
 // Reads the statistics file just written by STATS back up to its maximum values and writes the
 // plot factor file "P<n>_fact.plt" (n = stats_file_number, 1 to 4) in the working directory.
-// var_extent is the variable capacity, 30. Changes none of its arguments.
+// var_extent is the variable capacity, 30. Changes none of its arguments. Defined with the plot
+// factors (report/plot_factors.h).
 void SCALE_STAT(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
                 int data_kind);

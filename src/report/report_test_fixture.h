@@ -1,0 +1,71 @@
+#pragma once
+// The arguments of one STATS call for the report's unit tests: period 1 (observed data set 3,
+// model data set 1), 12 months a year, daily data unless data_kind is set, and the report's
+// month-length table filled as the frame fills it.
+#include <vector>
+
+#include "common/data.h"
+#include "common/dimension.h"
+#include "report/report_tables.h"
+#include "toolkit/calendar.h"
+
+namespace report_test {
+
+constexpr float missing = -999.0f;
+
+// Set calendar_switch(3) and (1) with month_length_table for a calendar of a few day slots a year.
+struct Fixture {
+  DataArray observed = make_data_array("observed");
+  DataArray model = make_data_array("model");
+  IntVector months_in_season{"months_in_season", {max_months}};
+  IntMatrix season_months{"season_months", {max_seasons, max_months}};
+  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
+  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
+  IntVector aggregation_switch{"aggregation_switch", {max_vars}};
+  RealVector threshold{"threshold", {max_vars}};
+  IntVector threshold_switch{"threshold_switch", {max_vars}};
+  int nvar = 2;
+  int nyears_obs = 1;
+  int nyears_model = 1;
+  int base_year_obs = 1999;
+  int base_year_model = 1999;
+  int nseasons = 0;
+  int data_kind = 0;
+
+  void own_calendar(const std::vector<int>& month_lengths) {
+    calendar_switch(3) = 1;
+    calendar_switch(1) = 1;
+    for (int mo = 1; mo <= 12; ++mo) {
+      const int length = mo <= static_cast<int>(month_lengths.size()) ? month_lengths[mo - 1] : 0;
+      month_length_table(mo, 3) = length;
+      month_length_table(mo, 1) = length;
+    }
+  }
+
+  // The frame fills the report's month-length table on entry of every call.
+  Fixture() { DAY(report_days_in_month, 13); }
+
+  StatsCall call() const {
+    return StatsCall{observed,
+                     model,
+                     nvar,
+                     base_year_obs,
+                     nyears_obs,
+                     base_year_model,
+                     nyears_model,
+                     missing,
+                     nseasons,
+                     data_kind,
+                     months_in_season,
+                     season_months,
+                     12,
+                     calendar_switch,
+                     month_length_table,
+                     aggregation_switch,
+                     1,
+                     threshold,
+                     threshold_switch};
+  }
+};
+
+}  // namespace report_test
