@@ -1,11 +1,240 @@
 #include "report/plot_factors.h"
 
-void scale_stat_impl(const std::string& /*stats_file*/, int /*nvar*/, int /*stats_file_number*/,
-                     int /*var_extent*/, int /*data_kind*/) {}
-void AFACT(float /*x*/, float& factor) { factor = 1.0f; }
-void SCALEDY(RealVector& /*x*/, RealVector& /*y*/, int /*n*/, int /*extent*/) {}
-void SCALEMS(RealMatrix& /*x*/, RealMatrix& /*y*/, int /*n*/, int /*rows*/, int /*second_extent*/,
-             int /*first_extent*/) {}
-void FACTORS(const RealVector& /*x*/, int /*n*/, float& factor, int /*extent*/) {
-  factor = 1000000.0f;
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/fail.h"
+#include "common/format.h"
+#include "common/freeform.h"
+#include "common/text_file.h"
+
+namespace {
+
+// Positions of the decade factors in a plot factor record, per quantity: annual, seasonal,
+// monthly, daily.
+constexpr int mean_position = 1;
+constexpr int sd_position = 5;
+constexpr int minimum_position = 9;
+constexpr int maximum_position = 13;
+constexpr int n_positions = 16;
+
+// The scales of a moment block as their offset from a quantity's first position.
+constexpr int annual_offset = 0;
+constexpr int seasonal_offset = 1;
+constexpr int monthly_offset = 2;
+constexpr int daily_offset = 3;
+
+// Reads the statistics file back; every read that fails ends the run naming the file and line.
+class StatisticsReader {
+ public:
+  explicit StatisticsReader(const std::string& path) : path_(path) { file_.open_or_fail(path); }
+
+  // Passes over one line; what stands on it is not looked at.
+  void pass_over(const std::string& what) { check(read_free(file_, {}), what); }
+
+  void read(const std::vector<ReadTarget>& targets, const std::string& what) {
+    check(read_free(file_, targets), what);
+  }
+
+  void close() { file_.close(); }
+
+ private:
+  void check(const ReadResult& result, const std::string& what) {
+    if (result.status == ReadStatus::end_of_file) {
+      fail_at(path_, file_.line_number() + 1,
+              "the statistics file ends where " + what + " is still needed");
+    }
+    if (result.status == ReadStatus::wrong_kind) {
+      fail_at(path_, file_.line_number(),
+              "expected a number for " + what + ", found \"" + result.text + "\"");
+    }
+  }
+
+  std::string path_;
+  InputFile file_;
+};
+
+// The average of an observed and a model value, stored in single precision before its factor is
+// taken.
+float average(float observed, float modelled) {
+  return static_cast<float>((static_cast<double>(observed) + modelled) / 2.0);
+}
+
+// The moment rows of one block: variable number, mean observed and model, SD observed and model;
+// the rest of each row is passed over.
+void read_moment_block(StatisticsReader& reader, int nvar, int offset, const std::string& block,
+                       RealMatrix& factors) {
+  for (int v = 1; v <= nvar; ++v) {
+    int number = 0;
+    float mean_observed = 0.0f, mean_modelled = 0.0f, sd_observed = 0.0f, sd_modelled = 0.0f;
+    reader.read({number, mean_observed, mean_modelled, sd_observed, sd_modelled},
+                "the " + block + " moment row of variable " + std::to_string(v));
+    AFACT(average(mean_observed, mean_modelled), factors(v, mean_position + offset));
+    AFACT(average(sd_observed, sd_modelled), factors(v, sd_position + offset));
+  }
+}
+
+// The minimum or maximum rows: variable number, then observed and model extreme of the daily,
+// monthly, seasonal and annual scale. The daily pair is used for daily data only.
+void read_extremes_block(StatisticsReader& reader, int nvar, int data_kind, int first_position,
+                         const std::string& block, RealVector& row, RealMatrix& factors) {
+  for (int v = 1; v <= nvar; ++v) {
+    int number = 0;
+    reader.read({number, row(1), row(2), row(3), row(4), row(5), row(6), row(7), row(8)},
+                "the " + block + " row of variable " + std::to_string(v));
+    if (data_kind == 0) {
+      AFACT(average(row(1), row(2)), factors(v, first_position + daily_offset));
+    }
+    AFACT(average(row(3), row(4)), factors(v, first_position + monthly_offset));
+    AFACT(average(row(5), row(6)), factors(v, first_position + seasonal_offset));
+    AFACT(average(row(7), row(8)), factors(v, first_position + annual_offset));
+  }
+}
+
+// Widens lowest and highest (started at 100000 and -100000) to take in value.
+void widen(float value, float& lowest, float& highest) {
+  if (value < lowest) lowest = value;
+  if (value > highest) highest = value;
+}
+
+// (value - lowest) / (highest - lowest); a range of 0 (every value equal) would divide 0 by 0,
+// and every value then lies at the lowest, so it becomes 0.
+float rescaled(float value, float lowest, float highest) {
+  const double range = static_cast<double>(highest) - lowest;
+  if (range == 0.0) return 0.0f;
+  return static_cast<float>((static_cast<double>(value) - lowest) / range);
+}
+
+}  // namespace
+
+void AFACT(float x, float& factor) {
+  factor = 1.0f;
+  const float a = std::fabs(x);
+  if (a == 0.0f) return;
+  if (a >= 1.0f && a < 10.0f) factor = 1.0f;
+  if (a >= 10.0f && a < 100.0f) factor = 0.1f;
+  if (a >= 100.0f && a < 1000.0f) factor = 0.01f;
+  if (a >= 1000.0f && a < 10000.0f) factor = 0.001f;
+  if (a >= 10000.0f && a < 100000.0f) factor = 0.0001f;
+  if (a >= 100000.0f) factor = 0.00001f;
+  if (a >= 0.1f && a < 1.0f) factor = 10.0f;
+  if (a >= 0.01f && a < 0.1f) factor = 100.0f;
+  if (a >= 0.001f && a < 0.01f) factor = 1000.0f;
+  if (a >= 0.0001f && a < 0.001f) factor = 10000.0f;
+  if (a >= 0.00001f && a < 0.0001f) factor = 100000.0f;
+  if (a > 0.0f && a < 0.00001f) factor = 1000000.0f;
+}
+
+void SCALE_STAT(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
+                int data_kind) {
+  RealMatrix factors("plot factor columns", {var_extent, n_positions});
+  RealVector row("plot factor row buffer", {8});
+  StatisticsReader reader(trim_trailing_blanks(stats_file));
+
+  reader.pass_over("the first rule");
+  reader.pass_over("the first heading line");
+  reader.pass_over("the second heading line");
+  reader.pass_over("the rule below the headings");
+  reader.pass_over("the annual title");
+
+  for (int v = 1; v <= nvar; ++v) {
+    for (int p = 1; p <= n_positions; ++p) factors(v, p) = 1.0f;
+  }
+
+  read_moment_block(reader, nvar, annual_offset, "annual", factors);
+  reader.pass_over("the seasonal title");
+  read_moment_block(reader, nvar, seasonal_offset, "seasonal", factors);
+  reader.pass_over("the monthly title");
+  read_moment_block(reader, nvar, monthly_offset, "monthly", factors);
+  if (data_kind == 0) {
+    reader.pass_over("the daily title");
+    read_moment_block(reader, nvar, daily_offset, "daily", factors);
+  }
+
+  reader.pass_over("the rule above the correlation headings");
+  reader.pass_over("the first correlation heading line");
+  reader.pass_over("the second correlation heading line");
+  reader.pass_over("the rule below the correlation headings");
+  if (nvar > 1) {
+    reader.pass_over("the cross-correlation title");
+    for (int i = 1; i <= nvar; ++i) {
+      for (int j = i + 1; j <= nvar; ++j) {
+        reader.pass_over("the cross-correlation row of variables " + std::to_string(i) + " and " +
+                         std::to_string(j));
+      }
+    }
+  }
+
+  reader.pass_over("the title of the minimum values");
+  read_extremes_block(reader, nvar, data_kind, minimum_position, "minimum", row, factors);
+  reader.pass_over("the title of the maximum values");
+  read_extremes_block(reader, nvar, data_kind, maximum_position, "maximum", row, factors);
+
+  std::string name = "P1_fact.plt";
+  name.replace(1, 1, format_line("(i1)", {stats_file_number}));
+  OutputFile plot;
+  plot.open(name);
+  std::vector<FormatItem> items;
+  for (int v = 1; v <= nvar; ++v) {
+    items.clear();
+    items.emplace_back(v);
+    for (int p = 1; p <= n_positions; ++p) items.emplace_back(factors(v, p));
+    plot.write_line(format_line("(I5,40F10.3)", items));
+  }
+  reader.close();
+  plot.close();
+}
+
+void SCALEDY(RealVector& x, RealVector& y, int n, int extent) {
+  if (n > extent) {
+    fail("SCALEDY: " + std::to_string(n) + " values exceed the series of " +
+         std::to_string(extent));
+  }
+  float lowest = 100000.0f, highest = -100000.0f;
+  for (int k = 1; k <= n; ++k) {
+    widen(x(k), lowest, highest);
+    widen(y(k), lowest, highest);
+  }
+  for (int k = 1; k <= n; ++k) {
+    x(k) = rescaled(x(k), lowest, highest);
+    y(k) = rescaled(y(k), lowest, highest);
+  }
+}
+
+void SCALEMS(RealMatrix& x, RealMatrix& y, int n, int rows, int second_extent, int first_extent) {
+  if (rows > first_extent || n > second_extent) {
+    fail("SCALEMS: " + std::to_string(rows) + " rows of " + std::to_string(n) +
+         " values exceed the arrays of " + std::to_string(first_extent) + " by " +
+         std::to_string(second_extent));
+  }
+  for (int r = 1; r <= rows; ++r) {
+    float lowest = 100000.0f, highest = -100000.0f;
+    for (int k = 1; k <= n; ++k) {
+      widen(x(r, k), lowest, highest);
+      widen(y(r, k), lowest, highest);
+    }
+    for (int k = 1; k <= n; ++k) {
+      x(r, k) = rescaled(x(r, k), lowest, highest);
+      y(r, k) = rescaled(y(r, k), lowest, highest);
+    }
+  }
+}
+
+void FACTORS(const RealVector& x, int n, float& factor, int extent) {
+  if (n > extent) {
+    fail("FACTORS: " + std::to_string(n) + " values exceed the series of " +
+         std::to_string(extent));
+  }
+  RealVector magnitude("FACTORS magnitudes", {n > 0 ? n : 0});
+  for (int k = 1; k <= n; ++k) magnitude(k) = std::fabs(x(k));
+  float sum = 0.0f;
+  for (int k = 1; k <= n; ++k) sum = static_cast<float>(static_cast<double>(sum) + magnitude(k));
+  // An empty series has no mean; it is taken as 0, which has a factor of its own.
+  const float mean = n > 0 ? static_cast<float>(static_cast<double>(sum) / n) : 0.0f;
+  if (mean == 0.0f) {
+    factor = 1000000.0f;
+    return;
+  }
+  AFACT(mean, factor);
 }

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/array.h"
+#include "report/plot_factors.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  return std::string(HALVET_TEST_DATA_DIR) + "/" + name;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count && i < lines.size(); ++i) text += lines[i] + "\r\n";
+  return text;
+}
+
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// Each test runs in a directory of its own, where the plot factor files are written.
+class PlotFactorFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/report_plot_factors_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    previous_ = here;
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous_.c_str()), 0);
+    std::system(("rm -rf " + directory_).c_str());
+  }
+  std::string directory_;
+  std::string previous_;
+};
+
+TEST(DecadeFactor, BandsAndTheirEdges) {
+  struct Row {
+    float x;
+    float factor;
+  };
+  const Row rows[] = {
+      {0.0f, 1.0f},          {-0.0f, 1.0f},         {1.0e-30f, 1000000.0f}, {0.000009f, 1000000.0f},
+      {0.00001f, 100000.0f}, {0.00005f, 100000.0f}, {0.0001f, 10000.0f},    {0.001f, 1000.0f},
+      {0.01f, 100.0f},       {0.05f, 100.0f},       {0.0999f, 100.0f},      {0.1f, 10.0f},
+      {0.999f, 10.0f},       {1.0f, 1.0f},          {-2.5f, 1.0f},          {9.99f, 1.0f},
+      {10.0f, 0.1f},         {100.0f, 0.01f},       {1000.0f, 0.001f},      {10000.0f, 0.0001f},
+      {99999.0f, 0.0001f},   {100000.0f, 0.00001f}, {-1.0e30f, 0.00001f},
+  };
+  for (const Row& row : rows) {
+    float factor = -1.0f;
+    AFACT(row.x, factor);
+    EXPECT_EQ(factor, row.factor) << "x = " << row.x;
+  }
+}
+
+TEST_F(PlotFactorFile, DailyDataGiveEveryPositionAndFileNameDigit) {
+  // nvar = 2: the cross-correlation title and its one pair row are passed over; the threshold
+  // and lagged blocks after the maximum values are never read.
+  SCALE_STAT(fixture("plot_daily_stats.txt") + std::string(40, ' '), 2, 3, 30, 0);
+  const std::string expected =
+      "    1      .100      .010      .001 10000.000     1.000     1.000      .000100000.000"
+      "      .100     1.000     1.000      .100    10.000     1.000      .100      .010\r\n"
+      "    2   100.000      .000    10.000     1.000     1.000**********  1000.000     1.000"
+      "  1000.000      .001    10.000   100.000      .000100000.000     1.000100000.000\r\n";
+  EXPECT_EQ(read_file("P3_fact.plt"), expected);
+  EXPECT_FALSE(exists("P1_fact.plt"));
+}
+
+TEST_F(PlotFactorFile, MonthlyDataLeaveTheDailyPositionsAtOne) {
+  // One variable, no daily moment block, no cross-correlation title; the -999.0 daily extremes
+  // are read and not used.
+  SCALE_STAT(fixture("plot_monthly_stats.txt"), 1, 2, 30, 1);
+  const std::string expected =
+      "    1      .010     1.000   100.000     1.000      .100    10.000     1.000     1.000"
+      "      .010     1.000    10.000     1.000 10000.000      .000      .001     1.000\r\n";
+  EXPECT_EQ(read_file("P2_fact.plt"), expected);
+}
+
+TEST_F(PlotFactorFile, AnExistingPlotFileIsOverwritten) {
+  write_file("P4_fact.plt", std::string(1000, 'x'));
+  SCALE_STAT(fixture("plot_monthly_stats.txt"), 1, 4, 30, 1);
+  EXPECT_EQ(read_file("P4_fact.plt").size(), 167u);
+}
+
+TEST_F(PlotFactorFile, StatisticsFileEndingEarlyEndsTheRunNamingFileAndLine) {
+  const std::vector<std::string> lines = lines_of(read_file(fixture("plot_daily_stats.txt")));
+  struct Row {
+    std::size_t kept_lines;
+    std::string message;
+  };
+  const Row rows[] = {
+      {0, "line 1: the statistics file ends where the first rule is still needed"},
+      {6, "line 7: the statistics file ends where the annual moment row of variable 2"},
+      {21,
+       "line 22: the statistics file ends where the cross-correlation row of variables 1 and 2"},
+      {27, "line 28: the statistics file ends where the maximum row of variable 2"},
+  };
+  for (const Row& row : rows) {
+    const std::string path = directory_ + "/short.txt";
+    write_file(path, joined(lines, row.kept_lines));
+    EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
+                "short\\.txt, " + row.message)
+        << row.kept_lines << " lines kept";
+    EXPECT_FALSE(exists("P1_fact.plt"));
+  }
+}
+
+TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
+  const std::vector<std::string> lines = lines_of(read_file(fixture("plot_daily_stats.txt")));
+  struct Row {
+    std::size_t line;
+    std::string from;
+    std::string to;
+    std::string message;
+  };
+  const Row rows[] = {
+      {7, "0.05", "NA",
+       "line 7: expected a number for the annual moment row of variable 2, "
+       "found \"NA\""},
+      {9, "    1", "  1.0", "line 9: expected a number for the seasonal moment row of variable 1"},
+      {25, "3000", "3OOO", "line 25: expected a number for the minimum row of variable 2"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> changed = lines;
+    std::string& line = changed[row.line - 1];
+    line.replace(line.find(row.from), row.from.size(), row.to);
+    const std::string path = directory_ + "/bad.txt";
+    write_file(path, joined(changed, changed.size()));
+    EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
+                "bad\\.txt, " + row.message);
+    EXPECT_FALSE(exists("P1_fact.plt"));
+  }
+}
+
+TEST_F(PlotFactorFile, MissingStatisticsFileOrTooSmallExtentEndsTheRun) {
+  EXPECT_EXIT(SCALE_STAT(directory_ + "/none.txt", 2, 1, 30, 0), ::testing::ExitedWithCode(1),
+              "none\\.txt");
+  EXPECT_EXIT(SCALE_STAT(fixture("plot_daily_stats.txt"), 2, 1, 1, 0), ::testing::ExitedWithCode(1),
+              "plot factor columns");
+}
+
+TEST(Rescaling, JointRangeOfBothSeries) {
+  RealVector x("x", {3}), y("y", {3});
+  x(1) = 1.0f, x(2) = 2.0f, x(3) = 5.0f;
+  y(1) = 3.0f, y(2) = 9.0f, y(3) = 0.0f;  // y(3) lies beyond n and is not touched
+  SCALEDY(x, y, 2, 3);
+  EXPECT_EQ(x(1), 0.0f);
+  EXPECT_EQ(x(2), 0.125f);
+  EXPECT_EQ(y(1), 0.25f);
+  EXPECT_EQ(y(2), 1.0f);
+  EXPECT_EQ(x(3), 5.0f);
+  EXPECT_EQ(y(3), 0.0f);
+}
+
+TEST(Rescaling, SeriesWithoutSpreadBecomeZero) {
+  RealVector x("x", {2}), y("y", {2});
+  x.fill(4.0f);
+  y.fill(4.0f);
+  SCALEDY(x, y, 2, 2);
+  EXPECT_EQ(x(1), 0.0f);
+  EXPECT_EQ(y(2), 0.0f);
+
+  RealMatrix a("a", {2, 2}), b("b", {2, 2});
+  a(1, 1) = 1.0f, a(1, 2) = 3.0f, b(1, 1) = 5.0f, b(1, 2) = 2.0f;  // row 1: range 1 to 5
+  a(2, 1) = 7.0f, a(2, 2) = 7.0f, b(2, 1) = 7.0f, b(2, 2) = 7.0f;  // row 2: no spread
+  SCALEMS(a, b, 2, 2, 2, 2);
+  EXPECT_EQ(a(1, 1), 0.0f);
+  EXPECT_EQ(a(1, 2), 0.5f);
+  EXPECT_EQ(b(1, 1), 1.0f);
+  EXPECT_EQ(b(1, 2), 0.25f);
+  EXPECT_EQ(a(2, 1), 0.0f);
+  EXPECT_EQ(b(2, 2), 0.0f);
+}
+
+TEST(Rescaling, FactorOfTheMeanMagnitude) {
+  RealVector x("x", {3});
+  x(1) = -30.0f, x(2) = 10.0f, x(3) = 50.0f;
+  float factor = 0.0f;
+  FACTORS(x, 3, factor, 3);
+  EXPECT_EQ(factor, 0.1f);  // mean of 30, 10, 50 is 30
+  x.fill(0.0f);
+  FACTORS(x, 3, factor, 3);
+  EXPECT_EQ(factor, 1000000.0f);
+  FACTORS(x, 0, factor, 3);
+  EXPECT_EQ(factor, 1000000.0f);
+}
+
+}  // namespace
