@@ -1,7 +1,254 @@
 #include "askarn/askarn_correlation_correction.h"
 
+#include <vector>
+
+#include "askarn/askarn_state.h"
+#include "common/dimension.h"
+#include "toolkit/across_year_stats.h"
+#include "toolkit/calendar_day_stats.h"
+#include "toolkit/daily_lag1.h"
+#include "toolkit/lag1_model.h"
+#include "toolkit/matrix_products.h"
+#include "toolkit/season_lag1.h"
+
 namespace askarn {
 
-void correlation_correction(int) {}
+namespace {
+
+// Cells of a walk: calendar day (month - 1) * max_days + day at the daily scale, the month or
+// season at the monthly and seasonal scales, 1 for the annual and three-year series.
+constexpr int max_cells = max_months * max_days;
+
+// A cell's matrices do not change during a walk, so the products innov_transfer = B_O B_M^-1 and
+// lag_transfer = innov_transfer A_M are formed once per cell, at its first time step, and kept
+// with A_O; forming them again at every time step would give the same values.
+std::vector<RealMatrix> cell_matrices(const char* name) {
+  return std::vector<RealMatrix>(max_cells + 1, RealMatrix(name, {max_vars, max_vars}));
+}
+std::vector<RealMatrix> cell_coef_obs = cell_matrices("cell_coef_obs");
+std::vector<RealMatrix> cell_innov_transfer = cell_matrices("cell_innov_transfer");
+std::vector<RealMatrix> cell_lag_transfer = cell_matrices("cell_lag_transfer");
+IntVector cell_ready("cell_ready", {max_cells});
+
+RealMatrix coef_model_cell("coef_model_cell", {max_vars, max_vars});
+RealMatrix innov_inv_model_cell("innov_inv_model_cell", {max_vars, max_vars});
+RealMatrix innov_obs_cell("innov_obs_cell", {max_vars, max_vars});
+
+RealVector anomaly("anomaly", {max_vars});
+RealVector state_corrected("state_corrected", {max_vars});      // z'(t-1)
+RealVector state_uncorrected("state_uncorrected", {max_vars});  // z(t-1)
+RealVector innov_term("innov_term", {max_vars});
+RealVector persist_term("persist_term", {max_vars});
+RealVector lag_term("lag_term", {max_vars});
+
+// Copies the four matrices of one cell, read through element(i, j, which) with which 0 A_O,
+// 1 B_O, 2 A_M, 3 B_M^-1, and forms the cell's two products.
+template <typename Element>
+void prepare_cell(int cell, int nvar, const Element& element) {
+  RealMatrix& coef_obs = cell_coef_obs.at(cell);
+  for (int j = 1; j <= nvar; ++j) {
+    for (int i = 1; i <= nvar; ++i) {
+      coef_obs(i, j) = element(i, j, 0);
+      innov_obs_cell(i, j) = element(i, j, 1);
+      coef_model_cell(i, j) = element(i, j, 2);
+      innov_inv_model_cell(i, j) = element(i, j, 3);
+    }
+  }
+  MATMAT(innov_obs_cell, innov_inv_model_cell, cell_innov_transfer.at(cell), nvar, max_vars);
+  MATMAT(cell_innov_transfer.at(cell), coef_model_cell, cell_lag_transfer.at(cell), nvar, max_vars);
+  cell_ready(cell) = 1;
+}
+
+// One time step in cell `cell`: value(i) is the working value of variable i, mean(i) and sd(i)
+// its current statistics, out(i) the corrected slot it is written to.
+template <typename Value, typename Mean, typename Sd, typename Out>
+void walk_step(bool first, int cell, bool clip, const Value& value, const Mean& mean, const Sd& sd,
+               const Out& out) {
+  const int nvar = settings.nvar;
+  for (int v = 1; v <= nvar; ++v) {
+    const float s = sd(v);
+    // A calendar day whose window holds no pair of valid values, or only equal ones, has SD 0:
+    // its anomaly is 0 rather than a division by 0.
+    anomaly(v) =
+        s == 0.0f
+            ? 0.0f
+            : static_cast<float>((static_cast<double>(value(v)) - static_cast<double>(mean(v))) /
+                                 static_cast<double>(s));
+  }
+  if (first) {
+    for (int v = 1; v <= nvar; ++v) {
+      state_corrected(v) = anomaly(v);
+      state_uncorrected(v) = anomaly(v);
+    }
+  }
+  MATMUL(cell_innov_transfer.at(cell), anomaly, innov_term, nvar, max_vars);
+  MATMUL(cell_coef_obs.at(cell), state_corrected, persist_term, nvar, max_vars);
+  MATMUL(cell_lag_transfer.at(cell), state_uncorrected, lag_term, nvar, max_vars);
+  for (int v = 1; v <= nvar; ++v) {
+    const float corrected = static_cast<float>(
+        (static_cast<double>(persist_term(v)) + static_cast<double>(innov_term(v))) -
+        static_cast<double>(lag_term(v)));
+    state_corrected(v) = corrected;
+    state_uncorrected(v) = anomaly(v);
+    const float x = static_cast<float>(static_cast<double>(sd(v)) * static_cast<double>(corrected) +
+                                       static_cast<double>(mean(v)));
+    out(v) = clip ? clip_to_bounds(x, period, v) : x;
+  }
+}
+
+void daily_member() {
+  const Settings& s = settings;
+  SDSMOOTH(series_daily, mean_cur_daily, sd_cur_daily, lag1_cur_daily, s.window_half_width, s.nvar,
+           days_in_month, nyears_period, base_year_period, period, s.calendar_switch,
+           s.month_length_table, s.missing_value, min_cur, max_cur, s.months_per_year);
+  if (period == 1) {
+    C_G_CORL_DAILY(series_daily, coef_model_daily, innov_inv_model_daily, s.window_half_width,
+                   s.nvar, days_in_month, nyears_period, base_year_period, period,
+                   s.calendar_switch, s.month_length_table, inversion_mode, s.nesting_table,
+                   s.missing_value, s.months_per_year);
+  }
+  cell_ready.fill(0);
+  bool first = true;
+  for (int y = 1; y <= nyears_period; ++y) {
+    for (int m = 1; m <= s.months_per_year; ++m) {
+      const int length = period_month_length(y, m);
+      for (int d = 1; d <= length; ++d) {
+        const int cell = (m - 1) * max_days + d;
+        if (cell_ready(cell) == 0) {
+          prepare_cell(cell, s.nvar, [&](int i, int j, int which) {
+            switch (which) {
+              case 0:
+                return coef_obs_daily(m, d, i, j);
+              case 1:
+                return innov_obs_daily(m, d, i, j);
+              case 2:
+                return coef_model_daily(m, d, i, j);
+              default:
+                return innov_inv_model_daily(m, d, i, j);
+            }
+          });
+        }
+        walk_step(
+            first, cell, true, [&](int v) { return series_daily(v, y, m, d); },
+            [&](int v) { return mean_cur_daily(v, m, d); },
+            [&](int v) { return sd_cur_daily(v, m, d); },
+            [&](int v) -> float& { return series_daily_corrected(v, y, m, d); });
+        first = false;
+      }
+    }
+  }
+}
+
+// Monthly (count months_per_year, time scale 2, extent 13) or seasonal (count nseasons, time
+// scale 3, extent 6) series; the cells are the months or seasons.
+void cell_member(int time_scale, const Array<float, 3>& working, Array<float, 3>& corrected,
+                 int count, int extent, RealMatrix& current_mean, RealMatrix& current_sd,
+                 RealMatrix& current_lag1, const Array<float, 3>& coef_obs,
+                 const Array<float, 3>& innov_obs, Array<float, 3>& coef_model,
+                 Array<float, 3>& innov_inv_model, bool clip) {
+  const Settings& s = settings;
+  AVSDS(working, s.nvar, nyears_period, current_mean, current_sd, current_lag1, count, min_cur,
+        max_cur, extent);
+  if (period == 1) {
+    C_G_CORL_SEASON(working, s.nvar, nyears_period, coef_model, innov_inv_model, inversion_mode,
+                    s.nesting_table, count, time_scale, extent);
+  }
+  cell_ready.fill(0);
+  bool first = true;
+  for (int y = 1; y <= nyears_period; ++y) {
+    for (int k = 1; k <= count; ++k) {
+      if (cell_ready(k) == 0) {
+        prepare_cell(k, s.nvar, [&](int i, int j, int which) {
+          switch (which) {
+            case 0:
+              return coef_obs(k, i, j);
+            case 1:
+              return innov_obs(k, i, j);
+            case 2:
+              return coef_model(k, i, j);
+            default:
+              return innov_inv_model(k, i, j);
+          }
+        });
+      }
+      walk_step(
+          first, k, clip, [&](int v) { return working(v, y, k); },
+          [&](int v) { return current_mean(v, k); }, [&](int v) { return current_sd(v, k); },
+          [&](int v) -> float& { return corrected(v, y, k); });
+      first = false;
+    }
+  }
+}
+
+// Annual (time scale 4, years) or three-year (time scale 5, blocks) series: one cell; both keep
+// their current statistics in the annual tables, formed afresh here.
+void series_member(int time_scale, const RealMatrix& working, RealMatrix& corrected, int n,
+                   const RealMatrix& coef_obs, const RealMatrix& innov_obs, RealMatrix& coef_model,
+                   RealMatrix& innov_inv_model) {
+  const Settings& s = settings;
+  AVSDY(working, s.nvar, n, mean_cur_annual, sd_cur_annual, lag1_cur_annual, min_cur, max_cur);
+  if (period == 1) {
+    C_G_CORL_YEAR(working, s.nvar, n, coef_model, innov_inv_model, inversion_mode, s.nesting_table,
+                  time_scale);
+  }
+  cell_ready.fill(0);
+  if (n < 1) return;
+  prepare_cell(1, s.nvar, [&](int i, int j, int which) {
+    switch (which) {
+      case 0:
+        return coef_obs(i, j);
+      case 1:
+        return innov_obs(i, j);
+      case 2:
+        return coef_model(i, j);
+      default:
+        return innov_inv_model(i, j);
+    }
+  });
+  for (int t = 1; t <= n; ++t) {
+    walk_step(
+        t == 1, 1, false, [&](int v) { return working(v, t); },
+        [&](int v) { return mean_cur_annual(v); }, [&](int v) { return sd_cur_annual(v); },
+        [&](int v) -> float& { return corrected(v, t); });
+  }
+}
+
+}  // namespace
+
+void correlation_correction(int time_scale) {
+  if (time_scale < 1 || time_scale > 5) return;
+  const IntMatrix& nesting_table = settings.nesting_table;
+  if (nesting_table(time_scale, 3) == 0 && nesting_table(time_scale, 4) == 0 &&
+      nesting_table(time_scale, 5) == 0) {
+    return;
+  }
+  if (is_extra_pass()) return;
+  switch (time_scale) {
+    case 1:
+      if (settings.data_kind == 0) daily_member();
+      break;
+    case 2:
+      // Monthly values are the finest scale only of monthly data.
+      cell_member(2, series_monthly, series_monthly_corrected, settings.months_per_year, max_months,
+                  mean_cur_monthly, sd_cur_monthly, lag1_cur_monthly, coef_obs_monthly,
+                  innov_obs_monthly, coef_model_monthly, innov_inv_model_monthly,
+                  settings.data_kind != 0);
+      break;
+    case 3:
+      cell_member(3, series_seasonal, series_seasonal_corrected, settings.nseasons, max_seasons,
+                  mean_cur_seasonal, sd_cur_seasonal, lag1_cur_seasonal, coef_obs_seasonal,
+                  innov_obs_seasonal, coef_model_seasonal, innov_inv_model_seasonal, false);
+      break;
+    case 4:
+      series_member(4, series_annual, series_annual_corrected, nyears_period, coef_obs_annual,
+                    innov_obs_annual, coef_model_annual, innov_inv_model_annual);
+      break;
+    default:
+      series_member(5, series_triannual, series_triannual_corrected, nblocks_period,
+                    coef_obs_triannual, innov_obs_triannual, coef_model_triannual,
+                    innov_inv_model_triannual);
+      break;
+  }
+}
 
 }  // namespace askarn
