@@ -29,6 +29,7 @@ struct Fixture {
   int nyears_model = 1;
   int base_year_obs = 1999;
   int base_year_model = 1999;
+  float missing_value = missing;
   int nseasons = 0;
   int data_kind = 0;
 
@@ -53,7 +54,7 @@ struct Fixture {
                      nyears_obs,
                      base_year_model,
                      nyears_model,
-                     missing,
+                     missing_value,
                      nseasons,
                      data_kind,
                      months_in_season,
