@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "askarn/askarn_state.h"
+#include "common/console.h"
+#include "common/data.h"
+#include "common/dimension.h"
+#include "common/standardise.h"
+#include "toolkit/calendar.h"
+
+// Properties of whole runs of the Askarn core on data filled into obs_cal, model_cal and
+// model_val directly.
+
+namespace {
+
+constexpr float missing = -999.0f;
+constexpr int nvar = 2;
+
+struct DataSet {
+  DataArray* data;
+  int nyears;
+  int base_year;
+};
+
+class Standardise : public testing::Test {
+ protected:
+  void SetUp() override {
+    DAY(standard_lengths, max_months);
+    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
+    for (int s = 1; s <= 4; ++s) {
+      months_in_season(s) = 3;
+      for (int i = 1; i <= 3; ++i) season_months(s, i) = months[s - 1][i - 1];
+    }
+    for (int v = 1; v <= max_vars; ++v) {
+      lower_limit(v) = -1000.0f;
+      upper_limit(v) = 1000.0f;
+    }
+    fill(obs, 5.0f, 1.0f, 11);
+    fill(cal, 9.0f, 1.6f, 23);
+    fill(val, 11.0f, 2.0f, 37);
+    copy(model_cal, raw_cal);
+    copy(model_val, raw_val);
+  }
+
+  // A positive, seasonal, day-to-day persistent series for every variable and day of a data set.
+  void fill(const DataSet& set, float level, float spread, unsigned seed) {
+    set.data->fill(0.0f);
+    unsigned state = seed;
+    for (int v = 1; v <= nvar; ++v) {
+      float anomaly = 0.0f;
+      for (int y = 1; y <= set.nyears; ++y) {
+        for (int m = 1; m <= 12; ++m) {
+          for (int d = 1; d <= length(set, y, m); ++d) {
+            state = state * 1103515245u + 12345u;
+            const float noise = (float)((state >> 8) % 1000) / 1000.0f - 0.5f;
+            anomaly = 0.7f * anomaly + noise;
+            (*set.data)(v, y, m, d) =
+                level * v + spread * (2.0f + std::sin(0.5f * m + d / 10.0f) + anomaly);
+          }
+        }
+      }
+    }
+  }
+
+  int length(const DataSet& set, int y, int m) const {
+    if (data_kind != 0) return 1;
+    return month_length(m, y, set.base_year, 1, calendar_switch, month_length_table,
+                        standard_lengths);
+  }
+
+  void run(int n_iterations) {
+    STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, nvar, 2, nesting_table,
+                data_kind, n_iterations, val.nyears, val.base_year, calendar_switch,
+                month_length_table, season_months, months_in_season, 4, 12, missing, 0, lower_limit,
+                upper_limit, threshold, threshold_switch, -1341);
+  }
+
+  // Mean over the years of a data set of its annual means formed as the core forms them: monthly
+  // means of the days, seasonal means of their months, annual means of the seasons.
+  double mean_of_annual_means(const DataSet& set, int v) const {
+    double total = 0.0;
+    for (int y = 1; y <= set.nyears; ++y) {
+      double year = 0.0;
+      for (int s = 1; s <= 4; ++s) {
+        double season = 0.0;
+        for (int i = 1; i <= 3; ++i) {
+          const int m = season_months(s, i);
+          double month = 0.0;
+          for (int d = 1; d <= length(set, y, m); ++d) month += (*set.data)(v, y, m, d);
+          season += month / length(set, y, m);
+        }
+        year += season / 3.0;
+      }
+      total += year / 4.0;
+    }
+    return total / set.nyears;
+  }
+
+  // Copies the values only (an assignment would also carry the array's name).
+  static void copy(const DataArray& from, DataArray& to) {
+    for (int v = 1; v <= max_vars; ++v)
+      for (int y = 1; y <= max_years; ++y)
+        for (int m = 1; m <= max_months; ++m)
+          for (int d = 1; d <= max_days; ++d) to(v, y, m, d) = from(v, y, m, d);
+  }
+
+  void restore_raw() {
+    copy(raw_cal, model_cal);
+    copy(raw_val, model_val);
+  }
+
+  static bool same(const DataArray& a, const DataArray& b) {
+    for (int v = 1; v <= nvar; ++v)
+      for (int y = 1; y <= max_years; ++y)
+        for (int m = 1; m <= max_months; ++m)
+          for (int d = 1; d <= max_days; ++d)
+            if (a(v, y, m, d) != b(v, y, m, d)) return false;
+    return true;
+  }
+
+  bool unchanged() const { return same(model_cal, raw_cal) && same(model_val, raw_val); }
+
+  int data_kind = 0;
+  DataSet obs{&obs_cal, 6, 1979};
+  DataSet cal{&model_cal, 6, 1979};
+  DataSet val{&model_val, 5, 2039};
+  DataArray raw_cal = make_data_array("raw_cal");
+  DataArray raw_val = make_data_array("raw_val");
+  DataArray means_cal = make_data_array("means_cal");
+  DataArray means_val = make_data_array("means_val");
+  IntVector standard_lengths{"standard_lengths", {max_months}};
+  IntMatrix nesting_table{"nesting_table", {n_time_scales, n_correction_types}};
+  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
+  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
+  IntVector months_in_season{"months_in_season", {max_months}};
+  IntMatrix season_months{"season_months", {max_seasons, max_months}};
+  RealVector lower_limit{"lower_limit", {max_vars}};
+  RealVector upper_limit{"upper_limit", {max_vars}};
+  RealVector threshold{"threshold", {max_vars}};
+  IntVector threshold_switch{"threshold_switch", {max_vars}};
+};
+
+TEST(PassPlan, IterationsAgainstTheCrossCorrelationSwitchSum) {
+  // Cross-correlation switches (scale, type, value); -1 counts as -1.
+  struct Switch {
+    int scale, type, value;
+  };
+  const struct {
+    int n_iterations;
+    std::vector<Switch> switches;
+    int cross_switch_sum, n_passes;
+  } rows[] = {
+      {0, {}, 0, 1},
+      {0, {{2, 4, 1}}, 1, 2},
+      {2, {{1, 5, 1}}, 1, 4},
+      {3, {{1, 3, 1}}, 0, 4},              // lag-1 autocorrelation adds no pass
+      {2, {{1, 4, -1}, {3, 5, 1}}, 0, 3},  // -1 and 1 cancel: no extra pass
+      {1, {{4, 4, -1}}, -1, 2},
+      {1, {{1, 4, 1}, {2, 5, 1}, {5, 4, 1}}, 3, 3},
+      {-1, {}, 0, 0},  // no pass at all
+  };
+  for (const auto& row : rows) {
+    IntMatrix table("nesting_table", {n_time_scales, n_correction_types});
+    for (const Switch& s : row.switches) table(s.scale, s.type) = s.value;
+    askarn::plan_passes(table, row.n_iterations);
+    EXPECT_EQ(askarn::cross_switch_sum, row.cross_switch_sum) << row.n_iterations;
+    EXPECT_EQ(askarn::n_passes, row.n_passes) << row.n_iterations;
+    for (int p = 1; p <= row.n_passes; ++p) {
+      askarn::pass = p;
+      EXPECT_EQ(askarn::is_extra_pass(), p == row.n_passes && row.cross_switch_sum > 0);
+    }
+  }
+}
+
+TEST(SwitchSum, OppositeSwitchesCancel) {
+  IntMatrix table("nesting_table", {n_time_scales, n_correction_types});
+  EXPECT_TRUE(askarn::switches_sum_to_zero(table));
+  table(3, 4) = -1;
+  EXPECT_FALSE(askarn::switches_sum_to_zero(table));
+  table(1, 1) = 1;
+  EXPECT_TRUE(askarn::switches_sum_to_zero(table));
+  table(5, 5) = 2;
+  EXPECT_FALSE(askarn::switches_sum_to_zero(table));
+  EXPECT_EQ(askarn::switch_sum, 2.0f);
+}
+
+TEST_F(Standardise, SwitchesAddingUpToZeroLeaveEverythingAlone) {
+  nesting_table(2, 1) = 1;
+  nesting_table(5, 4) = -1;
+  months_in_season(2) = 0;  // not even looked at
+  obs.nyears = 2;           // nor would the triannual warning be printed
+  testing::internal::CaptureStdout();
+  run(3);
+  console_end();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(unchanged());
+}
+
+TEST_F(Standardise, NoIterationsRunOnlyTheBoundsPass) {
+  nesting_table(1, 1) = 1;
+  nesting_table(4, 2) = 1;
+  nesting_table(5, 1) = 1;  // triannual on: the warning still comes
+  nesting_table(2, 3) = 1;  // lag-1 autocorrelation does not add an extra pass
+  testing::internal::CaptureStdout();
+  run(0);
+  console_end();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("******WARNING******"), std::string::npos);
+  EXPECT_TRUE(unchanged());
+  for (int p = 1; p <= 2; ++p) {
+    for (int v = 1; v <= nvar; ++v) EXPECT_LT(askarn::low_bound(p, v), askarn::high_bound(p, v));
+  }
+  EXPECT_EQ(askarn::low_bound(3, 1), 100000.0f);
+}
+
+TEST_F(Standardise, BoundsOfTheValidationPeriodUseTheCalibrationTransformation) {
+  // A validation period equal to the calibration period but shifted by 5 gets bounds shifted by
+  // 5 x observed SD / model SD, not the calibration bounds.
+  copy(model_cal, model_val);
+  val.nyears = cal.nyears;
+  val.base_year = cal.base_year;
+  for (int y = 1; y <= cal.nyears; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 31; ++d) model_val(1, y, m, d) = model_cal(1, y, m, d) + 5.0f;
+  nesting_table(2, 1) = 1;
+  run(0);
+  EXPECT_GT(askarn::high_bound(2, 1), askarn::high_bound(1, 1) + 1.0f);
+  EXPECT_EQ(askarn::high_bound(2, 2), askarn::high_bound(1, 2));
+}
+
+TEST_F(Standardise, AnnualMeanSwitchGivesTheObservedAnnualMean) {
+  nesting_table(4, 1) = 1;
+  run(1);
+  for (int v = 1; v <= nvar; ++v) {
+    const double observed = mean_of_annual_means(obs, v);
+    EXPECT_NEAR(mean_of_annual_means(cal, v), observed, 2e-5 * observed) << v;
+  }
+  EXPECT_FALSE(unchanged());
+}
+
+TEST_F(Standardise, DailyMeanSwitchShiftsEachCalendarDayByOneAmountInBothPeriods) {
+  nesting_table(1, 1) = 1;
+  run(1);
+  for (int v = 1; v <= nvar; ++v) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= 28; ++d) {
+        const double shift = (double)model_cal(v, 1, m, d) - raw_cal(v, 1, m, d);
+        for (const DataSet* set : {&cal, &val}) {
+          const DataArray& raw = set == &cal ? raw_cal : raw_val;
+          for (int y = 1; y <= set->nyears; ++y) {
+            ASSERT_NEAR((double)(*set->data)(v, y, m, d) - raw(v, y, m, d), shift, 1e-5 * 40)
+                << v << " " << y << " " << m << " " << d;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(unchanged());
+}
+
+TEST_F(Standardise, ExtraPassSkipsTheCorrelationCorrections) {
+  // Without iterations but with a lag-0 cross-correlation switch the one correction pass is the
+  // extra pass: it corrects the means only, as a run of one iteration without the switch does.
+  nesting_table(4, 1) = 1;
+  run(1);
+  copy(model_cal, means_cal);
+  copy(model_val, means_val);
+  restore_raw();
+  nesting_table(2, 4) = 1;
+  run(0);
+  EXPECT_TRUE(same(model_cal, means_cal) && same(model_val, means_val));
+  restore_raw();
+  run(1);  // pass 2 corrects the correlations, pass 3 is the extra pass
+  EXPECT_FALSE(same(model_cal, means_cal));
+}
+
+TEST_F(Standardise, TriannualStepsOnANegativeSwitchLeaveTheDataAlone) {
+  // A triannual row holding only -1 runs the triannual mean step, but with triannual_on 0 the
+  // combination leaves the three-year ratio out.
+  nesting_table(4, 1) = 1;
+  nesting_table(2, 1) = 1;
+  run(1);
+  copy(model_cal, means_cal);
+  copy(model_val, means_val);
+  restore_raw();
+  nesting_table(5, 1) = -1;
+  testing::internal::CaptureStdout();
+  run(1);
+  console_end();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no triannual warning either
+  EXPECT_TRUE(same(model_cal, means_cal) && same(model_val, means_val));
+}
+
+TEST_F(Standardise, MonthlyDataTakeTheObservedMonthlyMeans) {
+  data_kind = 1;
+  fill(obs, 5.0f, 1.0f, 11);
+  fill(cal, 9.0f, 1.6f, 23);
+  fill(val, 11.0f, 2.0f, 37);
+  nesting_table(2, 1) = 1;
+  run(2);
+  for (int m = 1; m <= 12; ++m) {
+    double observed = 0.0, corrected = 0.0;
+    for (int y = 1; y <= 6; ++y) {
+      observed += obs_cal(1, y, m, 1);
+      corrected += model_cal(1, y, m, 1);
+    }
+    EXPECT_NEAR(corrected, observed, 1e-4 * observed) << m;
+    EXPECT_EQ(model_cal(1, 1, m, 2), 0.0f);  // only day slot 1 is written
+  }
+}
+
+TEST_F(Standardise, MissingValuesStayMissing) {
+  nesting_table(1, 1) = 1;
+  nesting_table(3, 2) = 1;
+  model_cal(2, 3, 4, 5) = -5000.0f;
+  model_val(1, 2, 6, 7) = missing;
+  run(2);
+  EXPECT_EQ(model_cal(2, 3, 4, 5), missing);
+  EXPECT_EQ(model_val(1, 2, 6, 7), missing);
+}
+
+TEST_F(Standardise, AnySeedGivesTheSameResult) {
+  nesting_table(2, 1) = 1;
+  nesting_table(3, 2) = 1;
+  run(1);
+  copy(model_cal, means_cal);
+  restore_raw();
+  STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, nvar, 2, nesting_table,
+              data_kind, 1, val.nyears, val.base_year, calendar_switch, month_length_table,
+              season_months, months_in_season, 4, 12, missing, 0, lower_limit, upper_limit,
+              threshold, threshold_switch, 12345);
+  EXPECT_TRUE(same(model_cal, means_cal));
+}
+
+TEST_F(Standardise, SeasonsMustCoverEveryMonthDeathTest) {
+  nesting_table(1, 1) = 1;
+  months_in_season(4) = 2;  // November in no season
+  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 11 belongs to no season");
+  months_in_season(4) = 3;
+  months_in_season(3) = 0;
+  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 6 belongs to no season");
+}
+
+TEST_F(Standardise, SeasonWithoutMonthsDeathTest) {
+  nesting_table(1, 1) = 1;
+  // A fifth season listed but empty; every month already has a season.
+  months_in_season(5) = 0;
+  EXPECT_EXIT(STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, nvar, 2,
+                          nesting_table, 0, 1, val.nyears, val.base_year, calendar_switch,
+                          month_length_table, season_months, months_in_season, 5, 12, missing, 0,
+                          lower_limit, upper_limit, threshold, threshold_switch, -1341),
+              testing::ExitedWithCode(1), "season 5 has no months");
+}
+
+TEST_F(Standardise, SettingsBeyondTheCapacitiesEndTheRunDeathTest) {
+  nesting_table(1, 1) = 1;
+  cal.nyears = 151;
+  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "nyears_model_cal = 151");
+  cal.nyears = 6;
+  EXPECT_EXIT(STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, 31, 2,
+                          nesting_table, 0, 1, val.nyears, val.base_year, calendar_switch,
+                          month_length_table, season_months, months_in_season, 4, 12, missing, 0,
+                          lower_limit, upper_limit, threshold, threshold_switch, -1341),
+              testing::ExitedWithCode(1), "number of variables 31");
+}
+
+}  // namespace
