@@ -1,6 +1,123 @@
 #include "report/empirical_distributions.h"
 
-void RANK(RealVector& /*x*/, int /*n*/, int /*size*/) {}
-void clear_daily_samples() {}
-void store_daily_sample(Side /*side*/, int /*v*/, int /*n*/) {}
-void pdf_samples(const StatsCall& /*call*/, int /*time_scale*/) {}
+#include <algorithm>
+#include <string>
+
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "common/temp.h"
+#include "toolkit/calendar.h"
+
+namespace {
+
+constexpr int monthly_scale = 2;
+constexpr int seasonal_scale = 3;
+constexpr int annual_scale = 4;
+
+// Sorts work_x(1..n) and copies it to column v of table, rank k in row k.
+void store_sample(int n, int v, RealMatrix& table, int& count) {
+  RANK(work_x, n, max_series);
+  for (int k = 1; k <= n; ++k) table(k, v) = work_x(k);
+  count = n;
+}
+
+// The time step of the block that month m belongs to: the month itself, its season (0 for a
+// month in no season) or the year's single step.
+void steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_month,
+                     int& steps_per_year) {
+  for (int m = 1; m <= call.months_per_year; ++m) {
+    if (time_scale == monthly_scale) {
+      step_of_month(m) = m;
+    } else if (time_scale == seasonal_scale) {
+      step_of_month(m) = ISEAS(m, call.nseasons, call.months_in_season, call.season_months,
+                               max_seasons, max_months);
+    } else {
+      step_of_month(m) = 1;
+    }
+  }
+  steps_per_year = time_scale == monthly_scale    ? call.months_per_year
+                   : time_scale == seasonal_scale ? call.nseasons
+                                                  : 1;
+}
+
+// The sample of variable v on one side into work_x(1..n): per year and time step in time order,
+// the aggregate of the step's valid values; a step without any is left out.
+int aggregate_sample(const StatsCall& call, Side side, int v, const IntVector& step_of_month,
+                     int steps_per_year) {
+  const DataArray& data = side_data(call, side);
+  const int nyears = side_nyears(call, side);
+  const bool summed = call.aggregation_switch(v) != 0;
+  int n = 0;
+  for (int y = 1; y <= nyears; ++y) {
+    for (int step = 1; step <= steps_per_year; ++step) {
+      float sum = 0.0f;
+      float count = 0.0f;
+      for (int m = 1; m <= call.months_per_year; ++m) {
+        if (step_of_month(m) != step) continue;
+        const int length = side_month_length(call, side, y, m);
+        for (int d = 1; d <= length; ++d) {
+          const float x = data(v, y, m, d);
+          if (x > call.missing_value) {
+            sum = static_cast<float>(static_cast<double>(sum) + x);
+            count = static_cast<float>(static_cast<double>(count) + 1.0);
+          }
+        }
+      }
+      if (count > 0.0f) {
+        if (n == max_series) {
+          fail("statistics report: the distribution sample of variable " + std::to_string(v) +
+               " has more than " + std::to_string(max_series) + " values");
+        }
+        ++n;
+        work_x(n) = summed ? sum : static_cast<float>(static_cast<double>(sum) / count);
+      }
+    }
+  }
+  return n;
+}
+
+IntVector step_of_month("distribution step of month", {max_months});
+
+}  // namespace
+
+void RANK(RealVector& x, int n, int size) {
+  if (n <= 1) return;
+  if (n > size) {
+    fail("RANK: " + std::to_string(n) + " values exceed the series of " + std::to_string(size));
+  }
+  x.check(1, 1);
+  x.check(1, n);
+  // Any ascending order is the same file: equal values are written identically.
+  float* first = &x(1);
+  std::sort(first, first + n);
+}
+
+void clear_daily_samples() {
+  pdf_observed_daily.fill(0.0f);
+  pdf_modelled_daily.fill(0.0f);
+}
+
+void store_daily_sample(Side side, int v, int n) {
+  if (side == Side::observed) {
+    store_sample(n, v, pdf_observed_daily, pdf_count_observed_daily);
+  } else {
+    store_sample(n, v, pdf_modelled_daily, pdf_count_modelled_daily);
+  }
+}
+
+void pdf_samples(const StatsCall& call, int time_scale) {
+  if (time_scale != monthly_scale && time_scale != seasonal_scale && time_scale != annual_scale) {
+    fail("pdf_samples: time scale " + std::to_string(time_scale) + " has no aggregate samples");
+  }
+  pdf_observed.fill(0.0f);
+  pdf_modelled.fill(0.0f);
+  int steps_per_year = 0;
+  steps_of_months(call, time_scale, step_of_month, steps_per_year);
+  for (int v = 1; v <= call.nvar; ++v) {
+    if (time_scale == annual_scale) var_number(v) = v;
+    int n = aggregate_sample(call, Side::observed, v, step_of_month, steps_per_year);
+    store_sample(n, v, pdf_observed, pdf_count_observed);
+    n = aggregate_sample(call, Side::modelled, v, step_of_month, steps_per_year);
+    store_sample(n, v, pdf_modelled, pdf_count_modelled);
+  }
+}

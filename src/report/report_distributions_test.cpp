@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/array.h"
+#include "common/dimension.h"
+#include "common/temp.h"
+#include "common/text_file.h"
+#include "report/empirical_distributions.h"
+#include "report/report_tables.h"
+#include "report/stats_file.h"
+#include "toolkit/calendar.h"
+
+namespace {
+
+constexpr float missing = -999.0f;
+
+// Settings and data of one small STATS call: every data set has its own calendar of two days per
+// month unless a test changes it, so a year has 24 day slots.
+struct SmallCall {
+  DataArray observed{"observed", {max_vars, max_years, max_months, max_days}};
+  DataArray model{"model", {max_vars, max_years, max_months, max_days}};
+  IntVector months_in_season{"months_in_season", {max_months}};
+  IntMatrix season_months{"season_months", {max_seasons, max_months}};
+  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
+  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
+  IntVector aggregation_switch{"aggregation_switch", {max_vars}};
+  RealVector threshold{"threshold", {max_vars}};
+  IntVector threshold_switch{"threshold_switch", {max_vars}};
+  int nvar = 1;
+  int nyears_obs = 1;
+  int nyears_model = 1;
+  int nseasons = 0;
+  int data_kind = 0;
+
+  SmallCall() {
+    observed.fill(missing);
+    model.fill(missing);
+    calendar_switch.fill(1);
+    month_length_table.fill(2);
+    DAY(report_days_in_month, 13);
+    for (int v = 1; v <= max_vars; ++v) na_marker(v) = "NA";
+  }
+
+  StatsCall call() const {
+    return StatsCall{observed,
+                     model,
+                     nvar,
+                     1990,
+                     nyears_obs,
+                     1990,
+                     nyears_model,
+                     missing,
+                     nseasons,
+                     data_kind,
+                     months_in_season,
+                     season_months,
+                     12,
+                     calendar_switch,
+                     month_length_table,
+                     aggregation_switch,
+                     1,
+                     threshold,
+                     threshold_switch};
+  }
+};
+
+// Sets variable v of year y to value on every day slot of the two-day months.
+void fill_year(DataArray& data, int v, int y, float value) {
+  for (int m = 1; m <= 12; ++m) {
+    for (int d = 1; d <= 2; ++d) data(v, y, m, d) = value;
+  }
+}
+
+std::vector<float> column(const RealMatrix& table, int v, int rows) {
+  std::vector<float> values;
+  for (int k = 1; k <= rows; ++k) values.push_back(table(k, v));
+  return values;
+}
+
+TEST(Rank, SortsTheLeadingValuesOnlyTiesIncluded) {
+  RealVector x("x", {6});
+  const float values[] = {3.0f, 1.0f, 2.0f, 1.0f, -1.0f, 0.5f};
+  for (int k = 1; k <= 6; ++k) x(k) = values[k - 1];
+  RANK(x, 4, 6);
+  std::vector<float> sorted;
+  for (int k = 1; k <= 6; ++k) sorted.push_back(x(k));
+  EXPECT_EQ(sorted, (std::vector<float>{1.0f, 1.0f, 2.0f, 3.0f, -1.0f, 0.5f}));
+  RANK(x, 1, 6);
+  RANK(x, 0, 6);
+  EXPECT_EQ(x(1), 1.0f);
+  EXPECT_EXIT(RANK(x, 7, 6), ::testing::ExitedWithCode(1), "RANK");
+}
+
+TEST(DailySamples, StoredSortedPerSideAfterClearing) {
+  pdf_observed_daily.fill(9.0f);
+  pdf_modelled_daily.fill(9.0f);
+  clear_daily_samples();
+  work_x(1) = 3.0f, work_x(2) = 1.0f, work_x(3) = 2.0f;
+  store_daily_sample(Side::observed, 2, 3);
+  work_x(1) = 5.0f, work_x(2) = 4.0f;
+  store_daily_sample(Side::modelled, 2, 2);
+  EXPECT_EQ(column(pdf_observed_daily, 2, 4), (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f}));
+  EXPECT_EQ(column(pdf_modelled_daily, 2, 3), (std::vector<float>{4.0f, 5.0f, 0.0f}));
+  EXPECT_EQ(pdf_observed_daily(1, 1), 0.0f);
+  EXPECT_EQ(pdf_count_observed_daily, 3);
+  EXPECT_EQ(pdf_count_modelled_daily, 2);
+}
+
+TEST(AggregateSamples, AnnualMeansAndSumsLeaveOutYearsWithoutValidValues) {
+  SmallCall s;
+  s.nvar = 2;
+  s.nyears_obs = 3;
+  s.nyears_model = 2;
+  s.aggregation_switch(2) = 1;
+  // Variable 1, mean: year 1 has 22 days of 4.0, one of 16.0 and one missing; year 2 nothing
+  // valid; year 3 all 2.0. Model: 5.0 in both years (a tie).
+  fill_year(s.observed, 1, 1, 4.0f);
+  s.observed(1, 1, 1, 1) = missing;
+  s.observed(1, 1, 1, 2) = 16.0f;
+  fill_year(s.observed, 1, 3, 2.0f);
+  fill_year(s.model, 1, 1, 5.0f);
+  fill_year(s.model, 1, 2, 5.0f);
+  // Variable 2, sum: 24 days of 1.0, 24 of 0.5, one valid day of 3.0; model only year 2.
+  fill_year(s.observed, 2, 1, 1.0f);
+  fill_year(s.observed, 2, 2, 0.5f);
+  s.observed(2, 3, 7, 2) = 3.0f;
+  fill_year(s.model, 2, 2, 7.0f);
+  pdf_observed.fill(99.0f);
+  pdf_modelled.fill(99.0f);
+  var_number.fill(0);
+
+  pdf_samples(s.call(), 4);
+
+  EXPECT_EQ(column(pdf_observed, 1, 3),
+            (std::vector<float>{2.0f, static_cast<float>(104.0 / 23.0), 0.0f}));
+  EXPECT_EQ(column(pdf_modelled, 1, 3), (std::vector<float>{5.0f, 5.0f, 0.0f}));
+  EXPECT_EQ(column(pdf_observed, 2, 4), (std::vector<float>{3.0f, 12.0f, 24.0f, 0.0f}));
+  EXPECT_EQ(column(pdf_modelled, 2, 2), (std::vector<float>{168.0f, 0.0f}));
+  // The counts are those of the last variable, nvar.
+  EXPECT_EQ(pdf_count_observed, 3);
+  EXPECT_EQ(pdf_count_modelled, 1);
+  EXPECT_EQ(var_number(1), 1);
+  EXPECT_EQ(var_number(2), 2);
+  EXPECT_EQ(var_number(3), 0);
+}
+
+TEST(AggregateSamples, SeasonsPoolTheirMonthsWithinOneCalendarYear) {
+  SmallCall s;
+  s.nyears_obs = 2;
+  s.nyears_model = 2;
+  // Season 1 lists December, January and February; season 2 February (already taken by season
+  // 1) and June. Other months are in no season.
+  s.nseasons = 2;
+  s.months_in_season(1) = 3;
+  s.season_months(1, 1) = 12, s.season_months(1, 2) = 1, s.season_months(1, 3) = 2;
+  s.months_in_season(2) = 2;
+  s.season_months(2, 1) = 2, s.season_months(2, 2) = 6;
+  for (int y = 1; y <= 2; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= 2; ++d) {
+        s.observed(1, y, m, d) = static_cast<float>(100 * y + m);
+        s.model(1, y, m, d) = static_cast<float>(100 * y + m);
+      }
+    }
+  }
+  s.model(1, 2, 6, 1) = missing;
+  s.model(1, 2, 6, 2) = missing;
+
+  pdf_samples(s.call(), 3);
+  // Season 1 of year y: mean of 100y + 1, 100y + 2, 100y + 12 = 100y + 5; season 2: 100y + 6.
+  EXPECT_EQ(column(pdf_observed, 1, 5), (std::vector<float>{105.0f, 106.0f, 205.0f, 206.0f, 0.0f}));
+  EXPECT_EQ(column(pdf_modelled, 1, 4), (std::vector<float>{105.0f, 106.0f, 205.0f, 0.0f}));
+  EXPECT_EQ(pdf_count_observed, 4);
+  EXPECT_EQ(pdf_count_modelled, 3);
+
+  s.nseasons = 0;
+  pdf_samples(s.call(), 3);
+  EXPECT_EQ(pdf_count_observed, 0);
+  EXPECT_EQ(pdf_count_modelled, 0);
+  EXPECT_EQ(pdf_observed(1, 1), 0.0f);
+}
+
+TEST(AggregateSamples, MonthsOfDailyAndOfMonthlyData) {
+  SmallCall s;
+  s.aggregation_switch(1) = 0;
+  for (int m = 1; m <= 12; ++m) {
+    s.observed(1, 1, m, 1) = static_cast<float>(m);
+    s.observed(1, 1, m, 2) = static_cast<float>(m) + 0.5f;
+  }
+  s.observed(1, 1, 3, 2) = missing;  // March: one valid day enters with its own value
+  s.observed(1, 1, 5, 1) = missing;  // May: no valid day, left out
+  s.observed(1, 1, 5, 2) = missing;
+  fill_year(s.model, 1, 1, 1.0f);
+
+  pdf_samples(s.call(), 2);
+  EXPECT_EQ(column(pdf_observed, 1, 12),
+            (std::vector<float>{1.25f, 2.25f, 3.0f, 4.25f, 6.25f, 7.25f, 8.25f, 9.25f, 10.25f,
+                                11.25f, 12.25f, 0.0f}));
+  EXPECT_EQ(pdf_count_observed, 11);
+  EXPECT_EQ(pdf_count_modelled, 12);
+
+  // Monthly data: day slot 1 only; the value of day slot 2 is never read.
+  s.data_kind = 1;
+  pdf_samples(s.call(), 2);
+  EXPECT_EQ(column(pdf_observed, 1, 12),
+            (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f,
+                                0.0f}));
+}
+
+TEST(AggregateSamples, StandardCalendarTakesFebruaryFromTheLeapYearRule) {
+  SmallCall s;
+  s.calendar_switch.fill(0);
+  s.aggregation_switch(1) = 1;
+  s.nyears_obs = 2;  // calendar years 1991 and 1992
+  for (int y = 1; y <= 2; ++y) {
+    for (int d = 1; d <= 29; ++d) s.observed(1, y, 2, d) = 1.0f;
+  }
+  pdf_samples(s.call(), 2);
+  EXPECT_EQ(pdf_count_observed, 2);
+  EXPECT_EQ(pdf_observed(1, 1), 28.0f);
+  EXPECT_EQ(pdf_observed(2, 1), 29.0f);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(AggregateSamples, ThreeObservedAndFiveModelYearsGiveObservedNaRows) {
+  SmallCall s;
+  s.nyears_obs = 3;
+  s.nyears_model = 5;
+  const float obs_years[] = {3.0f, 1.0f, 2.0f};
+  const float model_years[] = {50.0f, 10.0f, 40.0f, 20.0f, 30.0f};
+  for (int y = 1; y <= 3; ++y) fill_year(s.observed, 1, y, obs_years[y - 1]);
+  for (int y = 1; y <= 5; ++y) fill_year(s.model, 1, y, model_years[y - 1]);
+  pdf_samples(s.call(), 4);
+  ASSERT_EQ(pdf_count_observed, 3);
+  ASSERT_EQ(pdf_count_modelled, 5);
+
+  char path[] = "/tmp/report_distributions_XXXXXX";
+  const int handle = mkstemp(path);
+  ASSERT_GE(handle, 0);
+  close(handle);
+  OutputFile file;
+  file.open(path);
+  write_pdf_rows(file, 1, pdf_observed, pdf_modelled, pdf_count_observed, pdf_count_modelled);
+  file.close();
+  const std::string text = read_file(path);
+  std::remove(path);
+  // Positions (k - 0.44) / (n + 0.12): row 3 gives 0.82051 and 0.50000; row 4's observed
+  // position 1.1410 is above 1, so the observed cells read NA.
+  const std::string expected =
+      "    1       .17949      .10938      1.0000      10.000    \r\n"
+      "    2       .50000      .30469      2.0000      20.000    \r\n"
+      "    3       .82051      .50000      3.0000      30.000    \r\n"
+      "    4          NA       .69531         NA       40.000    \r\n"
+      "    5          NA       .89063         NA       50.000    \r\n";
+  EXPECT_EQ(text, expected);
+}
+
+}  // namespace
