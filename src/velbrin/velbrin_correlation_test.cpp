@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -84,6 +85,80 @@ TEST_F(CorrelationCorrection, MonthlyWalkFollowsTheRecurrenceAcrossYearEnds) {
   // December of year 1 feeds January of year 2: restarting the state there would differ.
   std::vector<double> restarted = hand_walk(std::vector<double>(x.begin() + 12, x.end()));
   EXPECT_GT(std::fabs(restarted[0] - got[12]), 1e-3);
+}
+
+TEST_F(CorrelationCorrection, DailyWalkOfTwoVariablesUsesEachCalendarDaysMatricesAsStored) {
+  // Validation period of 2004 and 2005 (a leap year first), hand-set models per calendar day.
+  nesting_table(1, 5) = 1;
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> entry(-0.6f, 0.6f), value(-5.0f, 5.0f);
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= 31; ++d)
+      for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 2; ++j) {
+          obs_lag1_model_day.coefficient(m, d, i, j) = entry(random);
+          obs_lag1_model_day.innovation(m, d, i, j) = entry(random) + (i == j ? 1.0f : 0.0f);
+          cal_lag1_model_day.coefficient(m, d, i, j) = entry(random);
+          cal_lag1_model_day.innovation(m, d, i, j) = entry(random) + (i == j ? 1.0f : 0.0f);
+        }
+  std::vector<std::array<int, 3>> dates;
+  for (int y = 1; y <= 2; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1;
+           d <= month_length(m, y, 2003, 2, calendar_switch, month_length_table, days_in_month);
+           ++d) {
+        dates.push_back({y, m, d});
+        for (int v = 1; v <= 2; ++v) working_day(v, y, m, d) = 10.0f * v + value(random);
+      }
+  std::vector<std::array<double, 2>> x;
+  for (const auto& t : dates)
+    x.push_back({working_day(1, t[0], t[1], t[2]), working_day(2, t[0], t[1], t[2])});
+
+  correct_correlation(1, 2, 2, 3, 1, nesting_table, 2, 0, 3, days_in_month, calendar_switch,
+                      month_length_table, 12, 4, -999.0f, 2, 1990, 2, 2003);
+
+  double p[2] = {0, 0}, u[2] = {0, 0};
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    const int y = dates[k][0], m = dates[k][1], d = dates[k][2];
+    double z[2], corrected[2];
+    for (int i = 0; i < 2; ++i) {
+      z[i] = (x[k][i] - cur_stats_day.mean(i + 1, m, d)) / cur_stats_day.sd(i + 1, m, d);
+    }
+    if (k == 0) {
+      for (int i = 0; i < 2; ++i) p[i] = u[i] = z[i];
+    }
+    // G = B_O B_M^-1 and H = G A_M, element (i, j) row i, column j.
+    double g[2][2], h[2][2];
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        g[i][j] = 0;
+        for (int l = 0; l < 2; ++l) {
+          g[i][j] += static_cast<double>(obs_lag1_model_day.innovation(m, d, i + 1, l + 1)) *
+                     cal_lag1_model_day.innovation(m, d, l + 1, j + 1);
+        }
+      }
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        h[i][j] = 0;
+        for (int l = 0; l < 2; ++l)
+          h[i][j] += g[i][l] * cal_lag1_model_day.coefficient(m, d, l + 1, j + 1);
+      }
+    for (int i = 0; i < 2; ++i) {
+      corrected[i] = 0;
+      for (int j = 0; j < 2; ++j) {
+        corrected[i] += obs_lag1_model_day.coefficient(m, d, i + 1, j + 1) * p[j] + g[i][j] * z[j] -
+                        h[i][j] * u[j];
+      }
+    }
+    for (int i = 0; i < 2; ++i) {
+      p[i] = corrected[i];
+      u[i] = z[i];
+      const double expected =
+          cur_stats_day.sd(i + 1, m, d) * corrected[i] + cur_stats_day.mean(i + 1, m, d);
+      ASSERT_NEAR(working_day(i + 1, y, m, d), expected, 2e-3 * (1 + std::fabs(expected)))
+          << "variable " << i + 1 << " on " << y << "-" << m << "-" << d;
+    }
+  }
 }
 
 TEST_F(CorrelationCorrection, ClippingDoesNotReachTheState) {
