@@ -1,0 +1,218 @@
+// Askarn end to end on generated daily data: the annual mean switch gives the corrected
+// calibration data the observed annual means; monthly mean and SD switches give them the observed
+// monthly means and SDs; switches that are all 0 (or add up to 0) leave the data as the run driver
+// left them after the wet-day adjustment; the triannual warning follows its switches.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::ControlSettings;
+using e2e::RunResult;
+using e2e::TempDir;
+
+constexpr int nvar = 3;  // precipitation, maximum and minimum temperature
+constexpr int nyears = 10;
+const char* const warning =
+    "           ******WARNING****** \n with <40 years of data triannual parameters may be "
+    "unstable!\n";
+
+struct Record {
+  int year, month, day;
+  std::vector<double> values;
+};
+
+// The records of a daily series file (raw or corrected), header line skipped.
+std::vector<Record> read_records(const std::string& path) {
+  std::vector<Record> records;
+  std::istringstream in(e2e::read_file(path));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Record record;
+    if (!(fields >> record.year >> record.month >> record.day)) continue;
+    double value = 0.0;
+    for (int v = 0; v < nvar && fields >> value; ++v) record.values.push_back(value);
+    records.push_back(record);
+  }
+  return records;
+}
+
+// Monthly means of variable v, keyed by (year, month).
+std::map<std::pair<int, int>, double> monthly_means(const std::vector<Record>& records, int v) {
+  std::map<std::pair<int, int>, std::pair<double, int>> sums;
+  for (const Record& r : records) {
+    auto& sum = sums[{r.year, r.month}];
+    sum.first += r.values[v];
+    sum.second += 1;
+  }
+  std::map<std::pair<int, int>, double> means;
+  for (const auto& [key, sum] : sums) means[key] = sum.first / sum.second;
+  return means;
+}
+
+// Mean and population SD across the years of the monthly means of month m.
+std::pair<double, double> month_moments(const std::map<std::pair<int, int>, double>& means, int m) {
+  double sum = 0.0, squares = 0.0;
+  int n = 0;
+  for (const auto& [key, value] : means) {
+    if (key.second != m) continue;
+    sum += value;
+    ++n;
+  }
+  const double mean = sum / n;
+  for (const auto& [key, value] : means) {
+    if (key.second == m) squares += (value - mean) * (value - mean);
+  }
+  return {mean, std::sqrt(squares / n)};
+}
+
+// Whether every monthly mean of month m lies more than margin away from 0.
+bool away_from_zero(const std::map<std::pair<int, int>, double>& means, int m, double margin) {
+  for (const auto& [key, value] : means) {
+    if (key.second == m && std::fabs(value) <= margin) return false;
+  }
+  return true;
+}
+
+// Mean over the years of the annual means formed as the core forms them: monthly means of the
+// days, seasonal means of the months of each season within the calendar year, annual means of the
+// four seasons (so, with these seasons, the mean of the twelve monthly means).
+double mean_of_annual_means(const std::vector<Record>& records, int v) {
+  std::map<int, double> years;
+  for (const auto& [key, mean] : monthly_means(records, v)) years[key.first] += mean / 12.0;
+  double total = 0.0;
+  for (const auto& [year, mean] : years) total += mean;
+  return total / years.size();
+}
+
+class AskarnE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(e2e::run_generator(dir.path(), {"--years", std::to_string(nyears), "--cal-start",
+                                              "1979", "--val-start", "1990", "--seed", "11"})
+                  .exit_status,
+              0);
+    settings.nyears = {nyears, nyears, nyears, nyears};
+    settings.start_year = {1979, 1990, 1979, 1990};
+    settings.n_iterations = 1;
+    settings.limits = {{0.0f, 5000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
+  }
+
+  // Runs the program with the settings; gives its result, the corrected files kept in place.
+  RunResult run(const char* program = ASKARN_EXE) {
+    e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+    const RunResult result = e2e::run_program(program, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    return result;
+  }
+
+  TempDir dir{"askarn_e2e"};
+  ControlSettings settings;
+};
+
+TEST_F(AskarnE2E, AnnualMeanSwitchGivesTheObservedAnnualMeans) {
+  settings.nesting[3][0] = 1;
+  run();
+  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat");
+  const std::vector<Record> observed = read_records(dir / "obs_cal.dat");
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  ASSERT_EQ(cal.size(), raw.size());
+  for (int v = 0; v < nvar; ++v) {
+    const double target = mean_of_annual_means(observed, v);
+    // The model is biased; the correction removes the bias up to the input jitter.
+    EXPECT_GT(std::fabs(mean_of_annual_means(raw, v) - target), 0.05) << v + 1;
+    EXPECT_NEAR(mean_of_annual_means(cal, v), target, 2e-4 * std::fabs(target) + 1e-4) << v + 1;
+  }
+}
+
+TEST_F(AskarnE2E, MonthlyMeanAndSdSwitchesGiveTheObservedMonthlyMoments) {
+  settings.nesting[1][0] = 1;
+  settings.nesting[1][1] = 1;
+  run();
+  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat");
+  const std::vector<Record> observed = read_records(dir / "obs_cal.dat");
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  ASSERT_EQ(cal.size(), raw.size());
+  int exact_months = 0;
+  for (int v = 0; v < nvar; ++v) {
+    const auto obs_means = monthly_means(observed, v);
+    const auto raw_means = monthly_means(raw, v);
+    const auto cal_means = monthly_means(cal, v);
+    double raw_error = 0.0, cal_error = 0.0;
+    for (int m = 1; m <= 12; ++m) {
+      const auto [obs_mean, obs_sd] = month_moments(obs_means, m);
+      const auto [raw_mean, raw_sd] = month_moments(raw_means, m);
+      const auto [cal_mean, cal_sd] = month_moments(cal_means, m);
+      raw_error += std::fabs(raw_mean - obs_mean) + std::fabs(raw_sd - obs_sd);
+      cal_error += std::fabs(cal_mean - obs_mean) + std::fabs(cal_sd - obs_sd);
+      // The combination scales each day by corrected over uncorrected monthly value, so a month
+      // whose values stay away from 0 meets no bound and gets the observed moments up to the
+      // input jitter and the digits of the files; near 0 the ratios grow and the bounds clamp.
+      if (v > 0 && away_from_zero(raw_means, m, 2.0)) {
+        ++exact_months;
+        EXPECT_NEAR(cal_mean, obs_mean, 1e-3 * std::fabs(obs_mean) + 1e-3) << v + 1 << " " << m;
+        EXPECT_NEAR(cal_sd, obs_sd, 1e-3 * obs_sd + 1e-3) << v + 1 << " " << m;
+      }
+    }
+    // Every variable approaches the observed moments.
+    EXPECT_LT(cal_error, 0.2 * raw_error) << v + 1;
+  }
+  EXPECT_GT(exact_months, 12);
+}
+
+TEST_F(AskarnE2E, AllSwitchesOffKeepTheDataAfterTheWetDayAdjustment) {
+  settings.limits[0] = {0.0f, 5000.0f, 1, 1, 0.1f};  // with a wet-day adjustment
+  settings.nesting = {};
+  run(VELBRIN_EXE);  // the same driver and adjustment, with no correction either
+  const std::string velbrin_cal = e2e::read_file(dir / "corrected_cal.dat");
+  const std::string velbrin_val = e2e::read_file(dir / "corrected_val.dat");
+  ASSERT_FALSE(velbrin_cal.empty());
+
+  run();
+  EXPECT_EQ(e2e::read_file(dir / "corrected_cal.dat"), velbrin_cal);
+  EXPECT_EQ(e2e::read_file(dir / "corrected_val.dat"), velbrin_val);
+
+  settings.nesting[1][3] = 1;   // monthly lag-0 cross-correlation
+  settings.nesting[4][3] = -1;  // triannual lag-0 cross-correlation
+  const RunResult result = run();
+  EXPECT_EQ(e2e::read_file(dir / "corrected_cal.dat"), velbrin_cal);
+  EXPECT_EQ(e2e::read_file(dir / "corrected_val.dat"), velbrin_val);
+  EXPECT_EQ(result.out.find("WARNING"), std::string::npos);
+
+  // The temperatures are the raw values up to the input jitter.
+  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat");
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  ASSERT_EQ(raw.size(), cal.size());
+  for (std::size_t k = 0; k < raw.size(); ++k) {
+    for (int v = 1; v < nvar; ++v) {
+      ASSERT_NEAR(cal[k].values[v], raw[k].values[v], 1.01e-4 * std::fabs(raw[k].values[v]) + 1e-6);
+    }
+  }
+}
+
+TEST_F(AskarnE2E, TriannualWarningOnlyForAPositiveTriannualSwitch) {
+  settings.n_iterations = 0;  // the bounds pass is enough: the warning comes before it
+  const struct {
+    int type, value;
+    bool warned;
+  } rows[] = {{1, 1, true}, {2, 1, true}, {4, -1, false}};
+  for (const auto& row : rows) {
+    settings.nesting = {};
+    settings.nesting[3][0] = 1;
+    settings.nesting[4][row.type - 1] = row.value;
+    const RunResult result = run();
+    EXPECT_EQ(result.out.find(warning) != std::string::npos, row.warned) << result.out;
+  }
+}
+
+}  // namespace
