@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "askarn/askarn_mean_correction.h"
 #include "askarn/askarn_state.h"
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
@@ -223,6 +224,8 @@ void correlation_correction(int time_scale) {
     return;
   }
   if (is_extra_pass()) return;
+  // A lag-1 model needs two consecutive calibration values.
+  if (time_scale > 1 && calibration_steps(time_scale) < 2) return;
   switch (time_scale) {
     case 1:
       if (settings.data_kind == 0) daily_member();

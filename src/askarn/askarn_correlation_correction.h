@@ -12,8 +12,9 @@ namespace askarn {
 // becomes sd z'(t) + mean in the corrected series, clipped to the period's value bounds only at
 // the finest time scale of the data; the working series is left alone. A current SD of 0 gives a
 // standardised anomaly of 0, with no division. Does nothing when nesting_table(time_scale, 3..5)
-// are all 0, in the extra pass (pass equal to n_passes while cross_switch_sum is above 0), and at
-// the daily scale for monthly data.
+// are all 0, in the extra pass (pass equal to n_passes while cross_switch_sum is above 0), at
+// the daily scale for monthly data, and at a coarser scale whose calibration series has fewer
+// than two time steps (calibration_steps).
 //
 // Called by the pass driver in every correction pass, period 1 then 2, as the last correction of
 // each scale: right after the scale's sd_correction and, for the monthly to triannual scales,

@@ -24,6 +24,7 @@ struct CorrelationCorrection : testing::Test {
     settings.nvar = 1;
     settings.months_per_year = 12;
     settings.nseasons = 4;
+    settings.nyears_model_cal = 10;
     settings.window_half_width = 2;
     settings.missing_value = -999.0f;
     allocate_askarn_state(2, 10);
@@ -319,6 +320,28 @@ TEST_F(CorrelationCorrection, CalibrationFitMovesTheAnnualLag1TowardTheObservedM
   EXPECT_LT(lag1(series_annual), 0.0);
   EXPECT_GT(lag1(series_annual_corrected), 0.4);
   EXPECT_NE(coef_model_annual(1, 1), 0.0f);  // fitted in the calibration period
+}
+
+TEST_F(CorrelationCorrection, CalibrationSeriesOfOneStepLeavesTheScaleAlone) {
+  struct Case {
+    int scale, calibration_years;
+    bool runs;
+  };
+  const Case cases[] = {{4, 1, false}, {4, 2, true}, {5, 5, false}, {5, 6, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.calibration_years);
+    SetUp();
+    settings.nesting_table(c.scale, 3) = 1;
+    settings.nyears_model_cal = c.calibration_years;
+    nyears_period = nblocks_period = 3;
+    coef_obs_annual(1, 1) = coef_obs_triannual(1, 1) = 0.5f;
+    innov_obs_annual(1, 1) = innov_obs_triannual(1, 1) = 1.0f;
+    innov_inv_model_annual(1, 1) = innov_inv_model_triannual(1, 1) = 1.0f;
+    for (int t = 1; t <= 3; ++t) series_annual(1, t) = series_triannual(1, t) = 1.0f * t * t;
+    correlation_correction(c.scale);
+    const float x = c.scale == 4 ? series_annual_corrected(1, 2) : series_triannual_corrected(1, 2);
+    EXPECT_EQ(x != 0.0f, c.runs);
+  }
 }
 
 }  // namespace

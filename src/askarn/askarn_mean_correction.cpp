@@ -92,9 +92,15 @@ void series_member(const RealMatrix& raw, RealMatrix& working, RealMatrix& corre
 
 }  // namespace
 
+int calibration_steps(int time_scale) {
+  return time_scale == 5 ? settings.nyears_model_cal / 3 : settings.nyears_model_cal;
+}
+
 void mean_correction(int time_scale) {
   if (time_scale < 1 || time_scale > 5) return;
   if (settings.nesting_table(time_scale, 1) == 0) return;
+  // Without a calibration value there is no model mean to move from.
+  if (time_scale > 1 && calibration_steps(time_scale) < 1) return;
   switch (time_scale) {
     case 1:
       if (settings.data_kind == 0) daily_member();

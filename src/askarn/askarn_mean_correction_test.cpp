@@ -20,6 +20,7 @@ struct MeanCorrection : testing::Test {
     settings.nvar = nvar;
     settings.months_per_year = 12;
     settings.nseasons = 4;
+    settings.nyears_model_cal = years;
     allocate_askarn_state(nvar, years);
     DAY(days_in_month, max_months);
     low_bound.fill(-1.0e6f);
@@ -193,6 +194,32 @@ TEST_F(MeanCorrection, SwitchedOffOrInPeriodTwoFormsNoStatistics) {
   mean_correction(4);
   EXPECT_EQ(mean_model_annual(1), 1.0f);
   EXPECT_EQ(series_annual_corrected(1, 2), 8.0f);
+}
+
+TEST_F(MeanCorrection, EmptyCalibrationSeriesLeavesTheScaleAlone) {
+  // Validation period of three years and one block; the calibration period's length decides.
+  struct Case {
+    int scale, calibration_years;
+    bool runs;
+  };
+  const Case cases[] = {{2, 1, true}, {2, 0, false}, {5, 2, false}, {5, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.calibration_years);
+    SetUp();
+    settings.nesting_table(c.scale, 1) = 1;
+    settings.nyears_model_cal = c.calibration_years;
+    period = 2;
+    nyears_period = 3;
+    nblocks_period = 1;
+    mean_obs_monthly(1, 1) = mean_obs_triannual(1) = 5.0f;
+    series_monthly_raw(1, 1, 1) = series_monthly(1, 1, 1) = series_monthly_corrected(1, 1, 1) =
+        1.0f;
+    series_triannual_raw(1, 1) = series_triannual(1, 1) = series_triannual_corrected(1, 1) = 1.0f;
+    mean_correction(c.scale);
+    const float x =
+        c.scale == 2 ? series_monthly_corrected(1, 1, 1) : series_triannual_corrected(1, 1);
+    EXPECT_EQ(x, c.runs ? 6.0f : 1.0f);
+  }
 }
 
 }  // namespace

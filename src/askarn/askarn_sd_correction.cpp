@@ -1,5 +1,6 @@
 #include "askarn/askarn_sd_correction.h"
 
+#include "askarn/askarn_mean_correction.h"
 #include "askarn/askarn_state.h"
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
@@ -105,6 +106,8 @@ void series_member(RealMatrix& working, RealMatrix& corrected, int n, RealVector
 void sd_correction(int time_scale) {
   if (time_scale < 1 || time_scale > 5) return;
   if (settings.nesting_table(time_scale, 2) == 0) return;
+  // A single calibration value has no spread: its floored SD would blow the other period up.
+  if (time_scale > 1 && calibration_steps(time_scale) < 2) return;
   switch (time_scale) {
     case 1:
       if (settings.data_kind == 0) daily_member();

@@ -12,7 +12,8 @@ namespace askarn {
 // AVSDS or AVSDY); period 2 uses the same SD with its own current mean. Values are clipped to the
 // period's value bounds only at the finest time scale of the data. A calibration SD of 0 (an
 // empty or constant calendar-day window) gives r = 1 at every scale, so no division by 0 occurs.
-// Does nothing when nesting_table(time_scale, 2) is 0, and at the daily scale for monthly data.
+// Does nothing when nesting_table(time_scale, 2) is 0, at the daily scale for monthly data, and
+// at a coarser scale whose calibration series has fewer than two time steps (calibration_steps).
 //
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2,
 // as the second correction of each scale: right after the scale's mean_correction and before its

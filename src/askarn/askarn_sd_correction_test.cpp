@@ -22,6 +22,7 @@ struct SdCorrection : testing::Test {
     settings.nvar = nvar;
     settings.months_per_year = 12;
     settings.nseasons = 4;
+    settings.nyears_model_cal = years;
     settings.window_half_width = 2;
     settings.missing_value = -999.0f;
     allocate_askarn_state(nvar, years);
@@ -236,6 +237,37 @@ TEST_F(SdCorrection, SwitchOffOrMonthlyDataLeaveTheSeries) {
   sd_obs_daily(1, 1, 1) = 3.0f;
   sd_correction(1);
   EXPECT_EQ(series_daily_corrected(1, 1, 1, 1), 0.0f);
+}
+
+TEST_F(SdCorrection, CalibrationSeriesOfOneStepLeavesTheScaleAlone) {
+  // A single calibration value has the floored SD 0.001 (0.01 for a series): scaling the
+  // validation period by the observed SD over it would blow the values up.
+  struct Case {
+    int scale, calibration_years;
+    bool runs;
+  };
+  const Case cases[] = {{2, 1, false}, {2, 2, true}, {4, 1, false}, {5, 5, false}, {5, 6, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.calibration_years);
+    SetUp();
+    settings.months_per_year = 1;
+    settings.nesting_table(c.scale, 2) = 1;
+    settings.nyears_model_cal = c.calibration_years;
+    period = 2;
+    nyears_period = nblocks_period = 2;
+    sd_obs_monthly(1, 1) = sd_obs_annual(1) = sd_obs_triannual(1) = 2.0f;
+    sd_model_monthly(1, 1) = sd_model_annual(1) = sd_model_triannual(1) = 1.0f;
+    for (int y = 1; y <= 2; ++y) {
+      series_monthly(1, y, 1) = series_annual(1, y) = series_triannual(1, y) = 1.0f * y;
+      series_monthly_corrected(1, y, 1) = series_annual_corrected(1, y) =
+          series_triannual_corrected(1, y) = 1.0f * y;
+    }
+    sd_correction(c.scale);
+    const float x = c.scale == 2   ? series_monthly_corrected(1, 2, 1)
+                    : c.scale == 4 ? series_annual_corrected(1, 2)
+                                   : series_triannual_corrected(1, 2);
+    EXPECT_EQ(x, c.runs ? 2.5f : 2.0f);  // (2 - 1.5) * 2 + 1.5
+  }
 }
 
 }  // namespace
