@@ -21,23 +21,22 @@ void store_sample(int n, int v, RealMatrix& table, int& count) {
   count = n;
 }
 
-// The time step of the block that month m belongs to: the month itself, its season (0 for a
-// month in no season) or the year's single step.
+// The time step of the block that month m belongs to (the month itself, its season, 0 for a
+// month in no season, or the year's single step) and the number of steps a year can hold: a
+// season beyond the last one that lists a month has no days, so it never enters the sample.
 void steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_month,
                      int& steps_per_year) {
+  steps_per_year = 0;
   for (int m = 1; m <= call.months_per_year; ++m) {
-    if (time_scale == monthly_scale) {
-      step_of_month(m) = m;
-    } else if (time_scale == seasonal_scale) {
-      step_of_month(m) = ISEAS(m, call.nseasons, call.months_in_season, call.season_months,
-                               max_seasons, max_months);
-    } else {
-      step_of_month(m) = 1;
+    int step = 1;
+    if (time_scale == monthly_scale) step = m;
+    if (time_scale == seasonal_scale) {
+      step = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, max_seasons,
+                   max_months);
     }
+    step_of_month(m) = step;
+    if (step > steps_per_year) steps_per_year = step;
   }
-  steps_per_year = time_scale == monthly_scale    ? call.months_per_year
-                   : time_scale == seasonal_scale ? call.nseasons
-                                                  : 1;
 }
 
 // The sample of variable v on one side into work_x(1..n): per year and time step in time order,

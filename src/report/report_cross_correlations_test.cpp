@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "common/array.h"
+#include "common/dimension.h"
+#include "report/cross_correlations.h"
+#include "report/report_tables.h"
+#include "toolkit/calendar.h"
+
+namespace {
+
+constexpr float missing = -999.0f;
+
+// Settings and data of one small STATS call: every data set has its own calendar of two days per
+// month, so a year has 24 day slots; every value starts missing.
+struct SmallCall {
+  DataArray observed{"observed", {max_vars, max_years, max_months, max_days}};
+  DataArray model{"model", {max_vars, max_years, max_months, max_days}};
+  IntVector months_in_season{"months_in_season", {max_months}};
+  IntMatrix season_months{"season_months", {max_seasons, max_months}};
+  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
+  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
+  IntVector aggregation_switch{"aggregation_switch", {max_vars}};
+  RealVector threshold{"threshold", {max_vars}};
+  IntVector threshold_switch{"threshold_switch", {max_vars}};
+  int nvar = 2;
+  int nyears_obs = 1;
+  int nyears_model = 1;
+  int nseasons = 0;
+  int data_kind = 0;
+
+  SmallCall() {
+    observed.fill(missing);
+    model.fill(missing);
+    calendar_switch.fill(1);
+    month_length_table.fill(2);
+    DAY(report_days_in_month, 13);
+  }
+
+  StatsCall call() const {
+    return StatsCall{observed,
+                     model,
+                     nvar,
+                     1990,
+                     nyears_obs,
+                     1990,
+                     nyears_model,
+                     missing,
+                     nseasons,
+                     data_kind,
+                     months_in_season,
+                     season_months,
+                     12,
+                     calendar_switch,
+                     month_length_table,
+                     aggregation_switch,
+                     1,
+                     threshold,
+                     threshold_switch};
+  }
+};
+
+// Pearson correlation in double precision, the definition the tables are checked against.
+float pearson(const std::vector<double>& x, const std::vector<double>& y) {
+  const double n = static_cast<double>(x.size());
+  double mx = 0.0, my = 0.0;
+  for (std::size_t k = 0; k < x.size(); ++k) mx += x[k] / n, my += y[k] / n;
+  double sxy = 0.0, sxx = 0.0, syy = 0.0;
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    sxy += (x[k] - mx) * (y[k] - my);
+    sxx += (x[k] - mx) * (x[k] - mx);
+    syy += (y[k] - my) * (y[k] - my);
+  }
+  return static_cast<float>(sxy / std::sqrt(sxx * syy));
+}
+
+void fill_month(DataArray& data, int v, int y, int m, float value) {
+  for (int d = 1; d <= 2; ++d) data(v, y, m, d) = value;
+}
+
+void fill_year(DataArray& data, int v, int y, float value) {
+  for (int m = 1; m <= 12; ++m) fill_month(data, v, y, m, value);
+}
+
+void clear_tables() {
+  for (RealMatrix* table :
+       {&cross_observed_daily, &cross_modelled_daily, &lagcross_observed_daily,
+        &lagcross_modelled_daily, &cross_observed_monthly, &cross_modelled_monthly,
+        &lagcross_observed_monthly, &lagcross_modelled_monthly, &cross_observed_seasonal,
+        &cross_modelled_seasonal, &lagcross_observed_seasonal, &lagcross_modelled_seasonal,
+        &cross_observed_annual, &cross_modelled_annual, &lagcross_observed_annual,
+        &lagcross_modelled_annual}) {
+    table->fill(7.0f);
+  }
+}
+
+// The series a = 1, 1, 2, 4 and b = 1, 2, 4, 3 at four time steps: b at each step is a at the
+// next one (and a and b agree at the first), so a at a step against b at the previous one (the
+// first step paired with itself) is a perfect correlation: lagcross(1, 2) = 1. The other
+// direction pairs b = 1, 2, 4, 3 with a = 1, 1, 1, 2: Sxy = 0.5, Sxx = 5, Syy = 0.75, r =
+// 0.5 / sqrt(3.75). Lag 0: Sxy = 3, Sxx = 6, Syy = 5, r = 3 / sqrt(30).
+const float a_series[] = {1.0f, 1.0f, 2.0f, 4.0f};
+const float b_series[] = {1.0f, 2.0f, 4.0f, 3.0f};
+const float lag0_r = static_cast<float>(3.0 / std::sqrt(30.0));
+const float lag_ab_r = 1.0f;
+const float lag_ba_r = static_cast<float>(0.5 / std::sqrt(3.75));
+
+TEST(DailyCrossCorrelations, LagDirectionAndJointValidDays) {
+  SmallCall s;
+  // Joint valid days: January 1, February 2, June 1, December 2. On January 2 only variable 1 is
+  // valid: that day enters no pair, and February 2 pairs with January 1.
+  const int months[] = {1, 2, 6, 12};
+  const int days[] = {1, 2, 1, 2};
+  for (int k = 0; k < 4; ++k) {
+    s.observed(1, 1, months[k], days[k]) = a_series[k];
+    s.observed(2, 1, months[k], days[k]) = b_series[k];
+    // The model side holds the two series the other way round.
+    s.model(1, 1, months[k], days[k]) = b_series[k];
+    s.model(2, 1, months[k], days[k]) = a_series[k];
+  }
+  s.observed(1, 1, 1, 2) = 100.0f;
+  s.model(2, 1, 3, 1) = -50.0f;
+  clear_tables();
+
+  cross_correlations(s.call(), 1);
+
+  EXPECT_FLOAT_EQ(cross_observed_daily(1, 2), lag0_r);
+  EXPECT_FLOAT_EQ(lagcross_observed_daily(1, 2), lag_ab_r);
+  EXPECT_FLOAT_EQ(lagcross_observed_daily(2, 1), lag_ba_r);
+  EXPECT_FLOAT_EQ(cross_modelled_daily(1, 2), lag0_r);
+  EXPECT_FLOAT_EQ(lagcross_modelled_daily(1, 2), lag_ba_r);
+  EXPECT_FLOAT_EQ(lagcross_modelled_daily(2, 1), lag_ab_r);
+  // Only i < j of the cross table and i != j of the lagged one are set; other scales untouched.
+  EXPECT_EQ(cross_observed_daily(2, 1), 7.0f);
+  EXPECT_EQ(lagcross_observed_daily(1, 1), 7.0f);
+  EXPECT_EQ(cross_observed_monthly(1, 2), 7.0f);
+}
+
+TEST(MonthlyCrossCorrelations, MeansAndSumsOverJointValidDaysOnly) {
+  SmallCall s;
+  s.nyears_obs = 2;
+  s.aggregation_switch(2) = 1;  // variable 1 averaged, variable 2 summed
+  // January of year 1: both days joint, means 3 and sums 4. March: day 1 has only variable 1
+  // (50), so the month's values are day 2's: 1 and 2. May: day 2 has only variable 1: 5 and 6.
+  // January of year 2: 2 and 1. Every other month has no joint valid day and is left out.
+  s.observed(1, 1, 1, 1) = 2.0f, s.observed(2, 1, 1, 1) = 1.0f;
+  s.observed(1, 1, 1, 2) = 4.0f, s.observed(2, 1, 1, 2) = 3.0f;
+  s.observed(1, 1, 3, 1) = 50.0f;
+  s.observed(1, 1, 3, 2) = 1.0f, s.observed(2, 1, 3, 2) = 2.0f;
+  s.observed(1, 1, 5, 1) = 5.0f, s.observed(2, 1, 5, 1) = 6.0f;
+  s.observed(1, 1, 5, 2) = 7.0f;
+  s.observed(2, 1, 8, 1) = 9.0f;
+  s.observed(1, 2, 1, 1) = 2.0f, s.observed(2, 2, 1, 1) = 1.0f;
+  clear_tables();
+
+  cross_correlations(s.call(), 2);
+
+  const std::vector<double> a = {3, 1, 5, 2}, b = {4, 2, 6, 1};
+  EXPECT_FLOAT_EQ(cross_observed_monthly(1, 2), pearson(a, b));
+  EXPECT_FLOAT_EQ(lagcross_observed_monthly(1, 2), pearson(a, {4, 4, 2, 6}));
+  EXPECT_FLOAT_EQ(lagcross_observed_monthly(2, 1), pearson(b, {3, 3, 1, 5}));
+  // The model side has no valid value at all: an empty pair series gives 0.
+  EXPECT_EQ(cross_modelled_monthly(1, 2), 0.0f);
+  EXPECT_EQ(lagcross_modelled_monthly(1, 2), 0.0f);
+  EXPECT_EQ(lagcross_modelled_monthly(2, 1), 0.0f);
+}
+
+TEST(SeasonalCrossCorrelations, SeasonsWithinOneCalendarYear) {
+  SmallCall s;
+  s.nyears_obs = 2;
+  s.nyears_model = 2;
+  s.nseasons = 2;
+  s.months_in_season(1) = 3;
+  s.season_months(1, 1) = 12, s.season_months(1, 2) = 1, s.season_months(1, 3) = 2;
+  s.months_in_season(2) = 1;
+  s.season_months(2, 1) = 6;
+  // Seasons (year 1: DJF, JJA; year 2: DJF, JJA) give a = 1, 1, 2, 4 and b = 1, 2, 4, 3.
+  // Year 1's December (3) is averaged with its own January and February (0).
+  for (DataArray* data : {&s.observed, &s.model}) {
+    fill_month(*data, 1, 1, 1, 0.0f), fill_month(*data, 1, 1, 2, 0.0f);
+    fill_month(*data, 1, 1, 12, 3.0f), fill_month(*data, 1, 1, 6, 1.0f);
+    fill_month(*data, 1, 2, 1, 2.0f), fill_month(*data, 1, 2, 2, 2.0f);
+    fill_month(*data, 1, 2, 12, 2.0f), fill_month(*data, 1, 2, 6, 4.0f);
+    for (int m : {1, 2, 12}) fill_month(*data, 2, 1, m, 1.0f), fill_month(*data, 2, 2, m, 4.0f);
+    fill_month(*data, 2, 1, 6, 2.0f), fill_month(*data, 2, 2, 6, 3.0f);
+    // March is in no season: its values enter no seasonal value.
+    fill_month(*data, 1, 1, 3, 100.0f), fill_month(*data, 2, 1, 3, -100.0f);
+  }
+  clear_tables();
+
+  cross_correlations(s.call(), 3);
+
+  EXPECT_FLOAT_EQ(cross_observed_seasonal(1, 2), lag0_r);
+  EXPECT_FLOAT_EQ(lagcross_observed_seasonal(1, 2), lag_ab_r);
+  EXPECT_FLOAT_EQ(lagcross_observed_seasonal(2, 1), lag_ba_r);
+  EXPECT_FLOAT_EQ(lagcross_modelled_seasonal(2, 1), lag_ba_r);
+}
+
+TEST(AnnualCrossCorrelations, FirstYearStartsNoPairAndEmptyYearsAreBridged) {
+  SmallCall s;
+  s.nyears_obs = 5;
+  s.nyears_model = 2;
+  // Years 1, 3, 4, 5 have joint valid days: a = 1, 3, 2, 5 and b = 2, 1, 4, 3; year 2 has only
+  // variable 1. Lagged (1, 2): a of years 3, 4, 5 against b of years 1, 3, 4: 3, 2, 5 against
+  // 2, 1, 4, a perfect correlation. Lagged (2, 1): 1, 4, 3 against 1, 3, 2.
+  const float a[] = {1.0f, 0.0f, 3.0f, 2.0f, 5.0f};
+  const float b[] = {2.0f, missing, 1.0f, 4.0f, 3.0f};
+  for (int y = 1; y <= 5; ++y) {
+    fill_year(s.observed, 1, y, a[y - 1]);
+    fill_year(s.observed, 2, y, b[y - 1]);
+  }
+  // Model: two years give a single lagged pair, whose deviations are 0.
+  fill_year(s.model, 1, 1, 1.0f), fill_year(s.model, 2, 1, 2.0f);
+  fill_year(s.model, 1, 2, 3.0f), fill_year(s.model, 2, 2, 5.0f);
+  clear_tables();
+
+  cross_correlations(s.call(), 4);
+
+  EXPECT_FLOAT_EQ(cross_observed_annual(1, 2), pearson({1, 3, 2, 5}, {2, 1, 4, 3}));
+  EXPECT_FLOAT_EQ(lagcross_observed_annual(1, 2), 1.0f);
+  EXPECT_FLOAT_EQ(lagcross_observed_annual(2, 1), pearson({1, 4, 3}, {1, 3, 2}));
+  EXPECT_FLOAT_EQ(cross_modelled_annual(1, 2), 1.0f);
+  EXPECT_EQ(lagcross_modelled_annual(1, 2), 0.0f);
+  EXPECT_EQ(lagcross_modelled_annual(2, 1), 0.0f);
+}
+
+TEST(CrossCorrelations, OneVariableAndMonthlyDataLeaveTablesAlone) {
+  SmallCall s;
+  s.nvar = 1;
+  fill_year(s.observed, 1, 1, 1.0f);
+  clear_tables();
+  for (int scale = 1; scale <= 4; ++scale) cross_correlations(s.call(), scale);
+  EXPECT_EQ(lagcross_observed_monthly(1, 1), 7.0f);
+  EXPECT_EQ(cross_observed_annual(1, 1), 7.0f);
+
+  // Monthly data: the daily scale does not run; the monthly scale reads day slot 1 only.
+  s.nvar = 2;
+  s.data_kind = 1;
+  s.nyears_obs = 1;
+  for (int m = 1; m <= 4; ++m) {
+    s.observed(1, 1, m, 1) = a_series[m - 1];
+    s.observed(2, 1, m, 1) = b_series[m - 1];
+    s.observed(1, 1, m, 2) = 50.0f * m;
+    s.observed(2, 1, m, 2) = -50.0f * m;
+  }
+  cross_correlations(s.call(), 1);
+  EXPECT_EQ(cross_observed_daily(1, 2), 7.0f);
+  cross_correlations(s.call(), 2);
+  EXPECT_FLOAT_EQ(cross_observed_monthly(1, 2), lag0_r);
+  EXPECT_FLOAT_EQ(lagcross_observed_monthly(1, 2), lag_ab_r);
+  EXPECT_FLOAT_EQ(lagcross_observed_monthly(2, 1), lag_ba_r);
+}
+
+}  // namespace
