@@ -10,7 +10,7 @@ namespace {
 
 using namespace askarn;
 
-class Aggregation : public testing::Test {
+class AskarnAggregation : public testing::Test {
  protected:
   void SetUp() override {
     allocate_askarn_state(2, 8);
@@ -34,7 +34,7 @@ class Aggregation : public testing::Test {
   }
 };
 
-TEST_F(Aggregation, MonthIsTheMeanOfEveryDaySlotOfItsLength) {
+TEST_F(AskarnAggregation, MonthIsTheMeanOfEveryDaySlotOfItsLength) {
   // February 2000 (leap, standard calendar): 29 slots, missing values averaged like the others.
   for (int d = 1; d <= 31; ++d) series_daily_corrected(1, 1, 2, d) = (float)d;
   series_daily_corrected(1, 1, 2, 3) = -999.0f;
@@ -51,7 +51,7 @@ TEST_F(Aggregation, MonthIsTheMeanOfEveryDaySlotOfItsLength) {
   EXPECT_EQ(series_monthly_raw(1, 2, 2), 2.0f);
 }
 
-TEST_F(Aggregation, OwnCalendarTakesTheTableLengthWhateverTheYear) {
+TEST_F(AskarnAggregation, OwnCalendarTakesTheTableLengthWhateverTheYear) {
   settings.calendar_switch(1) = 1;
   for (int m = 1; m <= 12; ++m) settings.month_length_table(m, 1) = 30;
   for (int d = 1; d <= 31; ++d) series_daily_corrected(1, 1, 2, d) = d <= 30 ? 1.0f : 100.0f;
@@ -59,7 +59,7 @@ TEST_F(Aggregation, OwnCalendarTakesTheTableLengthWhateverTheYear) {
   EXPECT_EQ(series_monthly_raw(1, 1, 2), 1.0f);
 }
 
-TEST_F(Aggregation, MonthlyDataTakeDaySlotOne) {
+TEST_F(AskarnAggregation, MonthlyDataTakeDaySlotOne) {
   settings.data_kind = 1;
   series_daily_corrected(2, 3, 7, 1) = 4.5f;
   series_daily_corrected(2, 3, 7, 2) = 100.0f;
@@ -67,7 +67,7 @@ TEST_F(Aggregation, MonthlyDataTakeDaySlotOne) {
   EXPECT_EQ(series_monthly_raw(2, 3, 7), 4.5f);
 }
 
-TEST_F(Aggregation, SeasonDividesByItsListLengthNotByTheMonthsItGot) {
+TEST_F(AskarnAggregation, SeasonDividesByItsListLengthNotByTheMonthsItGot) {
   // Season 1 lists 1, 2, 3, 12; season 2 lists 3, 4, 5, 6 (3 belongs to season 1); season 3 has
   // six entries 7..12 but a list length of 5, so its 12 is never seen.
   settings.nseasons = 3;
@@ -87,14 +87,14 @@ TEST_F(Aggregation, SeasonDividesByItsListLengthNotByTheMonthsItGot) {
   EXPECT_EQ(series_seasonal_corrected(1, 5, 3), series_seasonal_raw(1, 5, 3));
 }
 
-TEST_F(Aggregation, SeasonTakesDecemberOfItsOwnYear) {
+TEST_F(AskarnAggregation, SeasonTakesDecemberOfItsOwnYear) {
   for (int y = 1; y <= 2; ++y)
     for (int m = 1; m <= 12; ++m) series_monthly_corrected(1, y, m) = (float)(100 * y + m);
   aggregate_seasonal();
   EXPECT_EQ(series_seasonal_raw(1, 2, 1), (float)((212.0 + 201.0 + 202.0) / 3));
 }
 
-TEST_F(Aggregation, YearWeighsEverySeasonTheSame) {
+TEST_F(AskarnAggregation, YearWeighsEverySeasonTheSame) {
   const float seasons[4] = {1.0f, 2.0f, 4.0f, 9.0f};
   for (int s = 1; s <= 4; ++s) series_seasonal_corrected(2, 6, s) = seasons[s - 1];
   aggregate_annual();
@@ -103,7 +103,7 @@ TEST_F(Aggregation, YearWeighsEverySeasonTheSame) {
   EXPECT_EQ(series_annual_corrected(2, 6), 4.0f);
 }
 
-TEST_F(Aggregation, IncompleteLastBlockIsDropped) {
+TEST_F(AskarnAggregation, IncompleteLastBlockIsDropped) {
   const struct { int nyears, nblocks; } rows[] = {{7, 2}, {8, 2}, {6, 2}, {3, 1}, {2, 0}, {0, 0}};
   for (const auto& row : rows) {
     nyears_period = row.nyears;

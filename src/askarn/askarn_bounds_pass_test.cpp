@@ -14,7 +14,7 @@ using namespace askarn;
 
 constexpr float missing = -999.0f;
 
-class BoundsPass : public testing::Test {
+class AskarnBoundsPass : public testing::Test {
  protected:
   void SetUp() override {
     allocate_askarn_state(2, 3);
@@ -46,7 +46,7 @@ class BoundsPass : public testing::Test {
   }
 };
 
-TEST_F(BoundsPass, DailyStandardisationMapsModelMomentsOntoObservedOnes) {
+TEST_F(AskarnBoundsPass, DailyStandardisationMapsModelMomentsOntoObservedOnes) {
   const struct {
     float raw, mean_model, sd_model, mean_obs, sd_obs, expected;
   } rows[] = {
@@ -68,7 +68,7 @@ TEST_F(BoundsPass, DailyStandardisationMapsModelMomentsOntoObservedOnes) {
   }
 }
 
-TEST_F(BoundsPass, DailyBoundsComeFromValidDaysWidenedByThreeObservedSDs) {
+TEST_F(AskarnBoundsPass, DailyBoundsComeFromValidDaysWidenedByThreeObservedSDs) {
   only_day(1, 5, 10, 4.0f);
   series_daily_corrected(1, 1, 5, 10) = 6.0f;  // ratio 1.5 on the working copy's 4
   sd_obs_daily(1, 5, 10) = 1.0f;
@@ -80,7 +80,7 @@ TEST_F(BoundsPass, DailyBoundsComeFromValidDaysWidenedByThreeObservedSDs) {
   EXPECT_EQ(high_bound(2, 1), -100000.0f);  // the other period's row is left alone
 }
 
-TEST_F(BoundsPass, ValidZeroEntersAsZeroNotAsItsStandardisedValue) {
+TEST_F(AskarnBoundsPass, ValidZeroEntersAsZeroNotAsItsStandardisedValue) {
   only_day(1, 2, 3, 0.0f);
   series_daily_corrected(1, 1, 2, 3) = 7.0f;
   sd_obs_daily(1, 2, 3) = 0.5f;
@@ -89,7 +89,7 @@ TEST_F(BoundsPass, ValidZeroEntersAsZeroNotAsItsStandardisedValue) {
   EXPECT_EQ(low_bound(1, 1), -1.5f);
 }
 
-TEST_F(BoundsPass, LimitsOnlyNarrowTheBounds) {
+TEST_F(AskarnBoundsPass, LimitsOnlyNarrowTheBounds) {
   const struct {
     float lower, upper, low, high;
   } rows[] = {
@@ -111,7 +111,7 @@ TEST_F(BoundsPass, LimitsOnlyNarrowTheBounds) {
   }
 }
 
-TEST_F(BoundsPass, VariableWithoutValidDaysKeepsItsInitialBoundsUnlessTheLimitsPass) {
+TEST_F(AskarnBoundsPass, VariableWithoutValidDaysKeepsItsInitialBoundsUnlessTheLimitsPass) {
   only_day(2, 1, 1, missing);
   settings.lower_limit(2) = -5.0f;
   settings.upper_limit(2) = 5.0f;
@@ -125,7 +125,7 @@ TEST_F(BoundsPass, VariableWithoutValidDaysKeepsItsInitialBoundsUnlessTheLimitsP
   EXPECT_EQ(high_bound(1, 2), -200000.0f);
 }
 
-TEST_F(BoundsPass, MonthlyDataStandardiseWithCalibrationStatisticsAndBoundEveryMonth) {
+TEST_F(AskarnBoundsPass, MonthlyDataStandardiseWithCalibrationStatisticsAndBoundEveryMonth) {
   Settings& s = settings;
   s.data_kind = 1;
   s.nvar = 1;

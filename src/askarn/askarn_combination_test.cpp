@@ -13,7 +13,7 @@ using namespace askarn;
 
 constexpr float missing = -999.0f;
 
-class Combination : public testing::Test {
+class AskarnCombination : public testing::Test {
  protected:
   void SetUp() override {
     allocate_askarn_state(2, 50);
@@ -55,7 +55,7 @@ class Combination : public testing::Test {
   }
 };
 
-TEST(BlockOfYear, ThreeYearsPerBlockDroppedYearsInTheLastBlock) {
+TEST(AskarnBlockOfYear, ThreeYearsPerBlockDroppedYearsInTheLastBlock) {
   // A period of 50 years has 16 complete blocks; years 49 and 50 take block 16.
   const struct {
     int y, nblocks, block;
@@ -66,7 +66,7 @@ TEST(BlockOfYear, ThreeYearsPerBlockDroppedYearsInTheLastBlock) {
   for (int y = 1; y <= max_years; ++y) EXPECT_EQ(block_of_year(y, 50), (y + 2) / 3) << y;
 }
 
-TEST(ThresholdFactor, DryValuesKeepTheirValueWetValuesStayWet) {
+TEST(AskarnThresholdFactor, DryValuesKeepTheirValueWetValuesStayWet) {
   // Threshold 1 and a factor 0.3 from the ratios.
   const struct {
     float w, expected;
@@ -85,7 +85,7 @@ TEST(ThresholdFactor, DryValuesKeepTheirValueWetValuesStayWet) {
   EXPECT_EQ(threshold_factor(4.0f, 0.25f, 1.0f), 0.25f);
 }
 
-TEST_F(Combination, FactorIsTheProductOfTheFiveRatios) {
+TEST_F(AskarnCombination, FactorIsTheProductOfTheFiveRatios) {
   set_ratios(4, 2);
   model_cal(1, 4, 1, 5) = 1.0f;
   model_cal(1, 4, 1, 6) = 7.0f;  // daily uncorrected 0: daily ratio 1
@@ -96,7 +96,7 @@ TEST_F(Combination, FactorIsTheProductOfTheFiveRatios) {
   EXPECT_EQ(model_cal(2, 4, 1, 5), 0.0f);  // variable 2: all ratios 1, value 0 stays 0
 }
 
-TEST_F(Combination, TriannualRatioOnlyWithTheScaleOnAndACompleteBlock) {
+TEST_F(AskarnCombination, TriannualRatioOnlyWithTheScaleOnAndACompleteBlock) {
   const struct {
     int triannual_on, nblocks;
     double triannual;
@@ -112,7 +112,7 @@ TEST_F(Combination, TriannualRatioOnlyWithTheScaleOnAndACompleteBlock) {
   }
 }
 
-TEST_F(Combination, YearsOfADroppedBlockTakeTheLastCompleteBlock) {
+TEST_F(AskarnCombination, YearsOfADroppedBlockTakeTheLastCompleteBlock) {
   nyears_period = 11;  // blocks 1..3; years 10 and 11 use block 3
   series_triannual_raw(1, 3) = 2.0f, series_triannual_corrected(1, 3) = 3.0f;
   series_triannual_raw(1, 4) = 2.0f, series_triannual_corrected(1, 4) = 9.0f;  // stale: unread
@@ -123,7 +123,7 @@ TEST_F(Combination, YearsOfADroppedBlockTakeTheLastCompleteBlock) {
   EXPECT_EQ(model_cal(1, 9, 6, 1), 3.0f);
 }
 
-TEST_F(Combination, MissingValuesBecomeTheMissingValueAndSkipEverything) {
+TEST_F(AskarnCombination, MissingValuesBecomeTheMissingValueAndSkipEverything) {
   set_ratios(1, 1);
   model_cal(1, 1, 1, 5) = missing;
   model_cal(1, 1, 1, 6) = -2000.0f;
@@ -133,7 +133,7 @@ TEST_F(Combination, MissingValuesBecomeTheMissingValueAndSkipEverything) {
   EXPECT_EQ(model_cal(1, 1, 1, 6), missing);
 }
 
-TEST_F(Combination, ClampsHighThenLowWithThePeriodsBounds) {
+TEST_F(AskarnCombination, ClampsHighThenLowWithThePeriodsBounds) {
   const struct {
     float low, high, w, expected;
   } rows[] = {
@@ -154,7 +154,7 @@ TEST_F(Combination, ClampsHighThenLowWithThePeriodsBounds) {
   }
 }
 
-TEST_F(Combination, ThresholdRuleThenClamping) {
+TEST_F(AskarnCombination, ThresholdRuleThenClamping) {
   Settings& s = settings;
   s.threshold_switch(1) = 1;
   s.threshold(1) = 1.0f;
@@ -174,7 +174,7 @@ TEST_F(Combination, ThresholdRuleThenClamping) {
   EXPECT_EQ(model_cal(1, 1, 3, 2), 0.8f);
 }
 
-TEST_F(Combination, MonthlyDataVisitDaySlotOneWithADailyRatioOfOne) {
+TEST_F(AskarnCombination, MonthlyDataVisitDaySlotOneWithADailyRatioOfOne) {
   settings.data_kind = 1;
   series_daily_raw(1, 1, 1, 1) = 1.0f, series_daily_corrected(1, 1, 1, 1) = 5.0f;  // not read
   series_monthly_raw(1, 1, 1) = 2.0f, series_monthly_corrected(1, 1, 1) = 3.0f;
@@ -185,7 +185,7 @@ TEST_F(Combination, MonthlyDataVisitDaySlotOneWithADailyRatioOfOne) {
   EXPECT_EQ(model_cal(1, 1, 1, 2), -5000.0f);
 }
 
-TEST_F(Combination, SlotsBeyondTheMonthLengthKeepTheirContents) {
+TEST_F(AskarnCombination, SlotsBeyondTheMonthLengthKeepTheirContents) {
   // Year index 2 is 2001: February has 28 days.
   model_cal(1, 2, 2, 29) = -5000.0f;
   model_cal(1, 2, 2, 28) = -5000.0f;
@@ -196,7 +196,7 @@ TEST_F(Combination, SlotsBeyondTheMonthLengthKeepTheirContents) {
   EXPECT_EQ(model_cal(1, 1, 2, 29), missing);
 }
 
-TEST_F(Combination, NegativeZeroUncorrectedValueCountsAsZero) {
+TEST_F(AskarnCombination, NegativeZeroUncorrectedValueCountsAsZero) {
   series_annual_raw(1, 1) = -0.0f, series_annual_corrected(1, 1) = 4.0f;
   model_cal(1, 1, 5, 5) = 3.0f;
   combine_and_write_back(model_cal);

@@ -20,7 +20,7 @@ const char* const warning =
     "           ******WARNING****** \n with <40 years of data triannual parameters may be "
     "unstable!\n";
 
-class ObservedStatistics : public testing::Test {
+class AskarnObservedStatistics : public testing::Test {
  protected:
   void SetUp() override {
     obs_cal.fill(0.0f);
@@ -62,7 +62,7 @@ class ObservedStatistics : public testing::Test {
   }
 };
 
-TEST_F(ObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiveSwitch) {
+TEST_F(AskarnObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiveSwitch) {
   const struct {
     int nyears, nvar;
     std::vector<int> triannual_row;
@@ -83,7 +83,7 @@ TEST_F(ObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiveSwitc
   }
 }
 
-TEST_F(ObservedStatistics, MonthlyAggregatesAndThreeYearBlocks) {
+TEST_F(AskarnObservedStatistics, MonthlyAggregatesAndThreeYearBlocks) {
   fill_monthly(2, 7);
   settings.nesting_table(5, 1) = 1;
   form(2, 7, 1);
@@ -103,7 +103,7 @@ TEST_F(ObservedStatistics, MonthlyAggregatesAndThreeYearBlocks) {
   EXPECT_FLOAT_EQ(mean_obs_seasonal(1, 3), 104.07f);
 }
 
-TEST_F(ObservedStatistics, TriannualOffLeavesThreeYearTablesAlone) {
+TEST_F(AskarnObservedStatistics, TriannualOffLeavesThreeYearTablesAlone) {
   fill_monthly(1, 9);
   settings.nesting_table(5, 4) = -1;
   settings.nesting_table(4, 1) = 1;
@@ -114,7 +114,7 @@ TEST_F(ObservedStatistics, TriannualOffLeavesThreeYearTablesAlone) {
   EXPECT_EQ(sd_obs_triannual(1), 0.0f);
 }
 
-TEST_F(ObservedStatistics, DailyMonthIsTheMeanOfItsValidDays) {
+TEST_F(AskarnObservedStatistics, DailyMonthIsTheMeanOfItsValidDays) {
   for (int y = 1; y <= 2; ++y)
     for (int m = 1; m <= 12; ++m)
       for (int d = 1; d <= 31; ++d) obs_cal(1, y, m, d) = (float)d;
@@ -130,14 +130,14 @@ TEST_F(ObservedStatistics, DailyMonthIsTheMeanOfItsValidDays) {
   EXPECT_GT(mean_obs_daily(1, 6, 15), 0.0f);
 }
 
-TEST_F(ObservedStatistics, MonthWithoutAValidValueEndsTheRun) {
+TEST_F(AskarnObservedStatistics, MonthWithoutAValidValueEndsTheRun) {
   fill_monthly(2, 3);
   obs_cal(2, 2, 4, 1) = missing;
   EXPECT_EXIT(form(2, 3, 1), testing::ExitedWithCode(1),
               "variable 2 has no valid value in year 1982 month 4");
 }
 
-TEST_F(ObservedStatistics, TriannualScaleWithoutACompleteBlockEndsTheRun) {
+TEST_F(AskarnObservedStatistics, TriannualScaleWithoutACompleteBlockEndsTheRun) {
   fill_monthly(1, 2);
   settings.nesting_table(5, 2) = 1;
   EXPECT_EXIT(form(1, 2, 1), testing::ExitedWithCode(1), "at least 3 are needed");

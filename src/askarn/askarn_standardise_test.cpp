@@ -25,7 +25,7 @@ struct DataSet {
   int base_year;
 };
 
-class Standardise : public testing::Test {
+class AskarnStandardise : public testing::Test {
  protected:
   void SetUp() override {
     DAY(standard_lengths, max_months);
@@ -143,7 +143,7 @@ class Standardise : public testing::Test {
   IntVector threshold_switch{"threshold_switch", {max_vars}};
 };
 
-TEST(PassPlan, IterationsAgainstTheCrossCorrelationSwitchSum) {
+TEST(AskarnPassPlan, IterationsAgainstTheCrossCorrelationSwitchSum) {
   // Cross-correlation switches (scale, type, value); -1 counts as -1.
   struct Switch {
     int scale, type, value;
@@ -175,7 +175,7 @@ TEST(PassPlan, IterationsAgainstTheCrossCorrelationSwitchSum) {
   }
 }
 
-TEST(SwitchSum, OppositeSwitchesCancel) {
+TEST(AskarnSwitchSum, OppositeSwitchesCancel) {
   IntMatrix table("nesting_table", {n_time_scales, n_correction_types});
   EXPECT_TRUE(askarn::switches_sum_to_zero(table));
   table(3, 4) = -1;
@@ -187,7 +187,7 @@ TEST(SwitchSum, OppositeSwitchesCancel) {
   EXPECT_EQ(askarn::switch_sum, 2.0f);
 }
 
-TEST_F(Standardise, SwitchesAddingUpToZeroLeaveEverythingAlone) {
+TEST_F(AskarnStandardise, SwitchesAddingUpToZeroLeaveEverythingAlone) {
   nesting_table(2, 1) = 1;
   nesting_table(5, 4) = -1;
   months_in_season(2) = 0;  // not even looked at
@@ -199,7 +199,7 @@ TEST_F(Standardise, SwitchesAddingUpToZeroLeaveEverythingAlone) {
   EXPECT_TRUE(unchanged());
 }
 
-TEST_F(Standardise, NoIterationsRunOnlyTheBoundsPass) {
+TEST_F(AskarnStandardise, NoIterationsRunOnlyTheBoundsPass) {
   nesting_table(1, 1) = 1;
   nesting_table(4, 2) = 1;
   nesting_table(5, 1) = 1;  // triannual on: the warning still comes
@@ -215,7 +215,7 @@ TEST_F(Standardise, NoIterationsRunOnlyTheBoundsPass) {
   EXPECT_EQ(askarn::low_bound(3, 1), 100000.0f);
 }
 
-TEST_F(Standardise, BoundsOfTheValidationPeriodUseTheCalibrationTransformation) {
+TEST_F(AskarnStandardise, BoundsOfTheValidationPeriodUseTheCalibrationTransformation) {
   // A validation period equal to the calibration period but shifted by 5 gets bounds shifted by
   // 5 x observed SD / model SD, not the calibration bounds.
   copy(model_cal, model_val);
@@ -230,7 +230,7 @@ TEST_F(Standardise, BoundsOfTheValidationPeriodUseTheCalibrationTransformation) 
   EXPECT_EQ(askarn::high_bound(2, 2), askarn::high_bound(1, 2));
 }
 
-TEST_F(Standardise, AnnualMeanSwitchGivesTheObservedAnnualMean) {
+TEST_F(AskarnStandardise, AnnualMeanSwitchGivesTheObservedAnnualMean) {
   nesting_table(4, 1) = 1;
   run(1);
   for (int v = 1; v <= nvar; ++v) {
@@ -240,7 +240,7 @@ TEST_F(Standardise, AnnualMeanSwitchGivesTheObservedAnnualMean) {
   EXPECT_FALSE(unchanged());
 }
 
-TEST_F(Standardise, DailyMeanSwitchShiftsEachCalendarDayByOneAmountInBothPeriods) {
+TEST_F(AskarnStandardise, DailyMeanSwitchShiftsEachCalendarDayByOneAmountInBothPeriods) {
   nesting_table(1, 1) = 1;
   run(1);
   for (int v = 1; v <= nvar; ++v) {
@@ -260,7 +260,7 @@ TEST_F(Standardise, DailyMeanSwitchShiftsEachCalendarDayByOneAmountInBothPeriods
   EXPECT_FALSE(unchanged());
 }
 
-TEST_F(Standardise, ExtraPassSkipsTheCorrelationCorrections) {
+TEST_F(AskarnStandardise, ExtraPassSkipsTheCorrelationCorrections) {
   // Without iterations but with a lag-0 cross-correlation switch the one correction pass is the
   // extra pass: it corrects the means only, as a run of one iteration without the switch does.
   nesting_table(4, 1) = 1;
@@ -276,7 +276,7 @@ TEST_F(Standardise, ExtraPassSkipsTheCorrelationCorrections) {
   EXPECT_FALSE(same(model_cal, means_cal));
 }
 
-TEST_F(Standardise, TriannualStepsOnANegativeSwitchLeaveTheDataAlone) {
+TEST_F(AskarnStandardise, TriannualStepsOnANegativeSwitchLeaveTheDataAlone) {
   // A triannual row holding only -1 runs the triannual mean step, but with triannual_on 0 the
   // combination leaves the three-year ratio out.
   nesting_table(4, 1) = 1;
@@ -293,7 +293,7 @@ TEST_F(Standardise, TriannualStepsOnANegativeSwitchLeaveTheDataAlone) {
   EXPECT_TRUE(same(model_cal, means_cal) && same(model_val, means_val));
 }
 
-TEST_F(Standardise, MonthlyDataTakeTheObservedMonthlyMeans) {
+TEST_F(AskarnStandardise, MonthlyDataTakeTheObservedMonthlyMeans) {
   data_kind = 1;
   fill(obs, 5.0f, 1.0f, 11);
   fill(cal, 9.0f, 1.6f, 23);
@@ -311,7 +311,7 @@ TEST_F(Standardise, MonthlyDataTakeTheObservedMonthlyMeans) {
   }
 }
 
-TEST_F(Standardise, MissingValuesStayMissing) {
+TEST_F(AskarnStandardise, MissingValuesStayMissing) {
   nesting_table(1, 1) = 1;
   nesting_table(3, 2) = 1;
   model_cal(2, 3, 4, 5) = -5000.0f;
@@ -321,7 +321,7 @@ TEST_F(Standardise, MissingValuesStayMissing) {
   EXPECT_EQ(model_val(1, 2, 6, 7), missing);
 }
 
-TEST_F(Standardise, AnySeedGivesTheSameResult) {
+TEST_F(AskarnStandardise, AnySeedGivesTheSameResult) {
   nesting_table(2, 1) = 1;
   nesting_table(3, 2) = 1;
   run(1);
@@ -334,7 +334,7 @@ TEST_F(Standardise, AnySeedGivesTheSameResult) {
   EXPECT_TRUE(same(model_cal, means_cal));
 }
 
-TEST_F(Standardise, SeasonsMustCoverEveryMonthDeathTest) {
+TEST_F(AskarnStandardise, SeasonsMustCoverEveryMonthDeathTest) {
   nesting_table(1, 1) = 1;
   months_in_season(4) = 2;  // November in no season
   EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 11 belongs to no season");
@@ -343,7 +343,7 @@ TEST_F(Standardise, SeasonsMustCoverEveryMonthDeathTest) {
   EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 6 belongs to no season");
 }
 
-TEST_F(Standardise, SeasonWithoutMonthsDeathTest) {
+TEST_F(AskarnStandardise, SeasonWithoutMonthsDeathTest) {
   nesting_table(1, 1) = 1;
   // A fifth season listed but empty; every month already has a season.
   months_in_season(5) = 0;
@@ -354,7 +354,7 @@ TEST_F(Standardise, SeasonWithoutMonthsDeathTest) {
               testing::ExitedWithCode(1), "season 5 has no months");
 }
 
-TEST_F(Standardise, SettingsBeyondTheCapacitiesEndTheRunDeathTest) {
+TEST_F(AskarnStandardise, SettingsBeyondTheCapacitiesEndTheRunDeathTest) {
   nesting_table(1, 1) = 1;
   cal.nyears = 151;
   EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "nyears_model_cal = 151");
