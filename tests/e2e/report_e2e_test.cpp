@@ -1,0 +1,113 @@
+// The statistics report end to end: a run of either program writes the four statistics files and
+// the four plot factor files, every line ending with CR LF and no field holding a non-number or
+// an overflow; the statistics of the raw data (files 1 and 2) do not depend on the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::ControlSettings;
+using e2e::RunResult;
+using e2e::TempDir;
+
+constexpr int nvar = 3;
+constexpr int nyears = 4;
+
+const char* const stats_files[] = {"stats_raw_cal.txt", "stats_raw_val.txt",
+                                   "stats_corrected_cal.txt", "stats_corrected_val.txt"};
+const char* const plot_files[] = {"P1_fact.plt", "P2_fact.plt", "P3_fact.plt", "P4_fact.plt"};
+
+// Generates the data in a directory of the program's own and runs it there.
+void run_in(const std::string& work, const char* program, bool monthly) {
+  std::filesystem::create_directories(work);
+  std::vector<std::string> args = {"--nvar",      std::to_string(nvar),
+                                   "--years",     std::to_string(nyears),
+                                   "--cal-start", "1979",
+                                   "--val-start", "1996",
+                                   "--missing",   "0.05",
+                                   "--seed",      "11"};
+  if (monthly) {
+    args.push_back("--kind");
+    args.push_back("monthly");
+  }
+  ASSERT_EQ(e2e::run_generator(work, args).exit_status, 0);
+  ControlSettings settings;
+  settings.nvar = nvar;
+  settings.data_kind = monthly ? 1 : 0;
+  settings.nyears = {nyears, nyears, nyears, nyears};
+  settings.start_year = {1979, 1996, 1979, 1996};
+  settings.limits = {
+      {0.0f, 5000.0f, 1, 1, monthly ? 30.0f : 0.1f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
+  if (!monthly) settings.nesting[0] = {1, 1, 1, 1, 1};
+  settings.nesting[1] = {1, 1, 1, 1, 1};
+  settings.nesting[3] = {1, 1, 0, 1, 0};
+  e2e::write_file(work + "/basic.dat", e2e::control_file_text(settings));
+  const RunResult run = e2e::run_program(program, work);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+}
+
+// Checks the lines of one output file; gives them.
+std::vector<std::string> checked_lines(const std::string& path) {
+  EXPECT_TRUE(e2e::file_exists(path)) << path;
+  bool crlf_only = false;
+  std::vector<std::string> lines = e2e::split_lines(e2e::read_file(path), &crlf_only);
+  EXPECT_TRUE(crlf_only) << path;
+  EXPECT_FALSE(lines.empty()) << path;
+  for (const std::string& line : lines) {
+    for (const char* bad : {"nan", "NaN", "NAN", "inf", "Inf", "INF"}) {
+      EXPECT_EQ(line.find(bad), std::string::npos) << path << ": " << line;
+    }
+  }
+  return lines;
+}
+
+TEST(ReportE2E, BothProgramsWriteEveryStatisticsAndPlotFactorFile) {
+  for (const bool monthly : {false, true}) {
+    SCOPED_TRACE(monthly ? "monthly data" : "daily data");
+    TempDir dir("report_e2e");
+    const std::string velbrin = dir / "velbrin";
+    const std::string askarn = dir / "askarn";
+    run_in(velbrin, VELBRIN_EXE, monthly);
+    run_in(askarn, ASKARN_EXE, monthly);
+    if (HasFatalFailure()) return;
+
+    for (const std::string& work : {velbrin, askarn}) {
+      for (const char* name : stats_files) {
+        SCOPED_TRACE(work + "/" + name);
+        const std::vector<std::string> lines = checked_lines(work + "/" + name);
+        if (lines.empty()) continue;
+        for (const std::string& line : lines) {
+          EXPECT_EQ(line.find('*'), std::string::npos) << line;
+        }
+        EXPECT_EQ(lines[0], std::string(134, '_'));
+        EXPECT_EQ(lines[4], " Statistics at Annual Level  ");
+        bool daily_block = false;
+        bool thresholds = false;
+        for (const std::string& line : lines) {
+          daily_block = daily_block || line == " Statistics at Daily Level";
+          thresholds = thresholds || line == " Percentage above a given threshold";
+        }
+        EXPECT_EQ(daily_block, !monthly);
+        EXPECT_TRUE(thresholds);
+      }
+      for (const char* name : plot_files) {
+        SCOPED_TRACE(work + "/" + name);
+        const std::vector<std::string> lines = checked_lines(work + "/" + name);
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(nvar));
+        for (const std::string& line : lines) EXPECT_EQ(line.size(), 165u) << line;
+      }
+    }
+    // Observed against raw data: the same in both programs, byte for byte.
+    for (const char* name : {stats_files[0], stats_files[1]}) {
+      EXPECT_EQ(e2e::read_file(velbrin + "/" + name), e2e::read_file(askarn + "/" + name)) << name;
+    }
+  }
+}
+
+}  // namespace
