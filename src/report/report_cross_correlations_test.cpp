@@ -5,9 +5,11 @@
 
 #include "common/array.h"
 #include "common/dimension.h"
+#include "common/temp.h"
 #include "report/cross_correlations.h"
 #include "report/report_tables.h"
 #include "toolkit/calendar.h"
+#include "toolkit/sample_stats.h"
 
 namespace {
 
@@ -251,6 +253,164 @@ TEST(CrossCorrelations, OneVariableAndMonthlyDataLeaveTablesAlone) {
   EXPECT_FLOAT_EQ(cross_observed_monthly(1, 2), lag0_r);
   EXPECT_FLOAT_EQ(lagcross_observed_monthly(1, 2), lag_ab_r);
   EXPECT_FLOAT_EQ(lagcross_observed_monthly(2, 1), lag_ba_r);
+}
+
+// The procedure as a plain walk, one member and one ordered pair at a time, straight from the
+// data array: a time step's sums, the carried value of the lagged series, AVSDCOR of the pairs.
+float plain_member(const StatsCall& call, Side side, int time_scale, bool lagged, int i, int j) {
+  const DataArray& data = side_data(call, side);
+  const int steps = time_scale == 1   ? 0
+                    : time_scale == 2 ? 12
+                    : time_scale == 3 ? call.nseasons
+                                      : 1;
+  int n = 0;
+  int time_steps = 0;
+  float carried = 0.0f;
+  auto take = [&](float vi, float vj) {
+    ++time_steps;
+    if (lagged && time_scale == 4) {
+      if (time_steps > 1) {
+        ++n;
+        work_x(n) = vi;
+        work_y(n) = carried;
+      }
+      carried = vj;
+      return;
+    }
+    ++n;
+    work_x(n) = vi;
+    if (!lagged) {
+      work_y(n) = vj;
+      return;
+    }
+    if (n == 1) carried = vj;
+    work_y(n) = carried;
+    carried = vj;
+  };
+  for (int y = 1; y <= side_nyears(call, side); ++y) {
+    if (time_scale == 1) {
+      for (int m = 1; m <= 12; ++m) {
+        for (int d = 1; d <= side_month_length(call, side, y, m); ++d) {
+          if (data(i, y, m, d) > call.missing_value && data(j, y, m, d) > call.missing_value) {
+            take(data(i, y, m, d), data(j, y, m, d));
+          }
+        }
+      }
+      continue;
+    }
+    for (int step = 1; step <= steps; ++step) {
+      float sum_i = 0.0f, sum_j = 0.0f;
+      int count = 0;
+      for (int m = 1; m <= 12; ++m) {
+        const int of_month = time_scale == 2   ? m
+                             : time_scale == 3 ? ISEAS(m, call.nseasons, call.months_in_season,
+                                                       call.season_months, 6, 13)
+                                               : 1;
+        if (of_month != step) continue;
+        for (int d = 1; d <= side_month_length(call, side, y, m); ++d) {
+          const float xi = data(i, y, m, d), xj = data(j, y, m, d);
+          if (xi > call.missing_value && xj > call.missing_value) {
+            ++count;
+            sum_i = static_cast<float>(static_cast<double>(sum_i) + xi);
+            sum_j = static_cast<float>(static_cast<double>(sum_j) + xj);
+          }
+        }
+      }
+      if (count == 0) continue;
+      const float vi = call.aggregation_switch(i) != 0
+                           ? sum_i
+                           : static_cast<float>(static_cast<double>(sum_i) / count);
+      const float vj = call.aggregation_switch(j) != 0
+                           ? sum_j
+                           : static_cast<float>(static_cast<double>(sum_j) / count);
+      take(vi, vj);
+    }
+  }
+  float r = 0.0f, mx = 0.0f, my = 0.0f, sx = 0.0f, sy = 0.0f;
+  AVSDCOR(n, r, mx, my, sx, sy);
+  return r;
+}
+
+TEST(CrossCorrelations, EveryScaleMatchesThePlainWalkBitForBit) {
+  SmallCall s;
+  s.nvar = 4;
+  s.nyears_obs = 4;    // calendar years 1991 to 1994 of the standard calendar
+  s.nyears_model = 3;  // an own calendar
+  s.calendar_switch.fill(0);
+  s.calendar_switch(1) = 1;
+  const int own_lengths[] = {31, 30, 31, 30, 31, 30, 31, 31, 30, 31, 30, 29};
+  for (int m = 1; m <= 12; ++m) s.month_length_table(m, 1) = own_lengths[m - 1];
+  s.aggregation_switch(2) = 1;
+  s.nseasons = 3;  // DJF, MAM with February listed again, and September alone
+  s.months_in_season(1) = 3;
+  s.season_months(1, 1) = 12, s.season_months(1, 2) = 1, s.season_months(1, 3) = 2;
+  s.months_in_season(2) = 4;
+  s.season_months(2, 1) = 3, s.season_months(2, 2) = 4, s.season_months(2, 3) = 5;
+  s.season_months(2, 4) = 2;
+  s.months_in_season(3) = 1;
+  s.season_months(3, 1) = 9;
+  unsigned seed = 12345u;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xffffu;
+  };
+  for (DataArray* data : {&s.observed, &s.model}) {
+    for (int y = 1; y <= 4; ++y) {
+      for (int m = 1; m <= 12; ++m) {
+        for (int d = 1; d <= 31; ++d) {
+          for (int v = 1; v <= 4; ++v) {
+            // About one value in three missing; variable 4 missing for all of year 2.
+            const unsigned draw = next();
+            const bool valid = draw % 3 != 0 && !(v == 4 && y == 2);
+            (*data)(v, y, m, d) = valid ? static_cast<float>(draw) / 3000.0f - 5.0f + v : missing;
+          }
+        }
+      }
+    }
+  }
+  const StatsCall call = s.call();
+  struct Member {
+    RealMatrix& cross;
+    RealMatrix& lagcross;
+    Side side;
+  };
+  for (int scale = 1; scale <= 4; ++scale) {
+    clear_tables();
+    cross_correlations(call, scale);
+    const Member members[] = {
+        {scale == 1   ? cross_observed_daily
+         : scale == 2 ? cross_observed_monthly
+         : scale == 3 ? cross_observed_seasonal
+                      : cross_observed_annual,
+         scale == 1   ? lagcross_observed_daily
+         : scale == 2 ? lagcross_observed_monthly
+         : scale == 3 ? lagcross_observed_seasonal
+                      : lagcross_observed_annual,
+         Side::observed},
+        {scale == 1   ? cross_modelled_daily
+         : scale == 2 ? cross_modelled_monthly
+         : scale == 3 ? cross_modelled_seasonal
+                      : cross_modelled_annual,
+         scale == 1   ? lagcross_modelled_daily
+         : scale == 2 ? lagcross_modelled_monthly
+         : scale == 3 ? lagcross_modelled_seasonal
+                      : lagcross_modelled_annual,
+         Side::modelled},
+    };
+    for (const Member& member : members) {
+      for (int i = 1; i <= 4; ++i) {
+        for (int j = 1; j <= 4; ++j) {
+          if (i == j) continue;
+          if (i < j) {
+            EXPECT_EQ(member.cross(i, j), plain_member(call, member.side, scale, false, i, j))
+                << "scale " << scale << " cross " << i << " " << j;
+          }
+          EXPECT_EQ(member.lagcross(i, j), plain_member(call, member.side, scale, true, i, j))
+              << "scale " << scale << " lagged " << i << " " << j;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
