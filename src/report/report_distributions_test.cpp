@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/array.h"
@@ -265,6 +266,90 @@ TEST(AggregateSamples, ThreeObservedAndFiveModelYearsGiveObservedNaRows) {
       "    4          NA       .69531         NA       40.000    \r\n"
       "    5          NA       .89063         NA       50.000    \r\n";
   EXPECT_EQ(text, expected);
+}
+
+// The exchange sort: for every i, the smallest of x(i..n) brought to place i.
+void exchange_sort(std::vector<float>& x) {
+  for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+    for (std::size_t j = i + 1; j < x.size(); ++j) {
+      if (x[j] < x[i]) std::swap(x[i], x[j]);
+    }
+  }
+}
+
+TEST(AggregateSamples, EveryBlockMatchesThePlainWalkAndExchangeSort) {
+  SmallCall s;
+  s.nvar = 3;
+  s.nyears_obs = 4;
+  s.nyears_model = 3;
+  s.calendar_switch.fill(0);  // standard calendar, calendar years 1991 to 1994
+  s.aggregation_switch(3) = 1;
+  s.nseasons = 2;
+  s.months_in_season(1) = 3;
+  s.season_months(1, 1) = 12, s.season_months(1, 2) = 1, s.season_months(1, 3) = 2;
+  s.months_in_season(2) = 2;
+  s.season_months(2, 1) = 7, s.season_months(2, 2) = 2;
+  unsigned seed = 777u;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xffffu;
+  };
+  for (DataArray* data : {&s.observed, &s.model}) {
+    for (int y = 1; y <= 4; ++y) {
+      for (int m = 1; m <= 12; ++m) {
+        for (int d = 1; d <= 31; ++d) {
+          for (int v = 1; v <= 3; ++v) {
+            // Most values missing, so that some months and seasons have none; ties are common.
+            const unsigned draw = next();
+            (*data)(v, y, m, d) = draw % 8 == 0 ? static_cast<float>(draw % 50) / 4.0f : missing;
+          }
+        }
+      }
+    }
+  }
+  const StatsCall call = s.call();
+  for (int scale = 2; scale <= 4; ++scale) {
+    pdf_samples(call, scale);
+    for (Side side : {Side::observed, Side::modelled}) {
+      const DataArray& data = side_data(call, side);
+      for (int v = 1; v <= 3; ++v) {
+        std::vector<float> sample;
+        const int steps = scale == 2 ? 12 : scale == 3 ? 2 : 1;
+        for (int y = 1; y <= side_nyears(call, side); ++y) {
+          for (int step = 1; step <= steps; ++step) {
+            float sum = 0.0f, count = 0.0f;
+            for (int m = 1; m <= 12; ++m) {
+              const int of_month =
+                  scale == 2   ? m
+                  : scale == 3 ? ISEAS(m, s.nseasons, s.months_in_season, s.season_months, 6, 13)
+                               : 1;
+              if (of_month != step) continue;
+              for (int d = 1; d <= side_month_length(call, side, y, m); ++d) {
+                if (data(v, y, m, d) > missing) {
+                  sum = static_cast<float>(static_cast<double>(sum) + data(v, y, m, d));
+                  count = static_cast<float>(static_cast<double>(count) + 1.0);
+                }
+              }
+            }
+            if (count > 0.0f) {
+              sample.push_back(s.aggregation_switch(v) != 0
+                                   ? sum
+                                   : static_cast<float>(static_cast<double>(sum) / count));
+            }
+          }
+        }
+        exchange_sort(sample);
+        sample.push_back(0.0f);
+        const RealMatrix& table = side == Side::observed ? pdf_observed : pdf_modelled;
+        EXPECT_EQ(column(table, v, static_cast<int>(sample.size())), sample)
+            << "scale " << scale << " variable " << v;
+        if (v == 3) {
+          EXPECT_EQ(side == Side::observed ? pdf_count_observed : pdf_count_modelled,
+                    static_cast<int>(sample.size()) - 1);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
