@@ -257,4 +257,31 @@ TEST(StatsDeathTest, StatisticsFileThatCannotBeOpenedEndsTheRun) {
               testing::ExitedWithCode(1), "nonexistent_directory");
 }
 
+TEST(StatsDeathTest, SettingsBeyondACapacityEndTheRun) {
+  struct Case {
+    const char* what;
+    int nvar, period, month_length;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"month longer than the day slots", 1, 1, 32, "more than the 31 day slots"},
+      {"more variables than the data arrays hold", 31, 1, 4, "index 31"},
+      {"period 3 with daily data", 1, 3, 4, "index 5"},
+  };
+  for (const Case& c : cases) {
+    Fixture f = four_day_year();
+    f.own_calendar({c.month_length});
+    f.nvar = c.nvar;
+    const std::string path = temp_path("capacity.txt");
+    EXPECT_EXIT(
+        STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
+              f.nyears_model, f.missing_value, path, f.nseasons, f.data_kind, f.months_in_season,
+              f.season_months, 12, f.calendar_switch, f.month_length_table, f.aggregation_switch,
+              c.period, f.threshold, f.threshold_switch),
+        testing::ExitedWithCode(1), c.message)
+        << c.what;
+    std::remove(path.c_str());
+  }
+}
+
 }  // namespace
