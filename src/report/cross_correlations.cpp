@@ -21,23 +21,29 @@ constexpr int max_slots = max_years * max_months * max_days;
 constexpr int max_steps = max_years * max_months;
 
 // One side laid out once per call, so that every pair walks two contiguous columns:
-// slot_values(t, v) is the value of variable v at the side's t-th day slot in time order, and
-// slot_step(t) the time step of the slot at the scale in hand, numbered through the years in time
-// order (0: a month that no season lists).
+// slot_values(t, v) is the value of variable v at the side's t-th day slot in time order, and the
+// days of month m of year y are the month_days(y, m) slots from month_start(y, m).
 RealMatrix slot_values("cross-correlation day slots", {max_slots, max_vars});
-IntVector slot_step("cross-correlation time step of a day slot", {max_slots});
+IntMatrix month_start("cross-correlation first slot of a month", {max_years, max_months});
+IntMatrix month_days("cross-correlation slots of a month", {max_years, max_months});
 int n_slots = 0;
+
+// Time steps of a coarse scale, numbered through the years in time order (step s of year y is
+// (y - 1) * steps_per_year + s). Per step and variable: the sum of the variable's own valid
+// values in calendar order and their count; per step, its number of day slots. When both
+// variables of a pair are valid on every day of a step, the pair's joint sums are these own sums,
+// added in the same order.
+RealMatrix own_sum("cross-correlation sums of a variable per time step", {max_steps, max_vars});
+IntMatrix own_count("cross-correlation valid days of a variable per time step",
+                    {max_steps, max_vars});
+IntVector step_days("cross-correlation days of a time step", {max_steps});
+int steps_per_year = 0;
 int n_steps = 0;
 
 // The pair series of the pair in hand: first_values(k) and second_values(k) are the two
 // variables' values at the k-th time step with a joint valid day.
 RealVector first_values("cross-correlation values of the first variable", {max_series});
 RealVector second_values("cross-correlation values of the second variable", {max_series});
-
-// Running sums and joint-day counts of every time step of the pair in hand.
-RealVector first_sum("cross-correlation sums of the first variable", {max_steps});
-RealVector second_sum("cross-correlation sums of the second variable", {max_steps});
-IntVector joint_days("cross-correlation joint valid days", {max_steps});
 
 // The time step within its year of each month (0: a month that no season lists); gives the
 // number of steps a year can hold. A season beyond the last one that lists a month has no days,
@@ -59,23 +65,61 @@ int steps_of_months(const StatsCall& call, int time_scale) {
   return steps;
 }
 
+// Adds to sum_i, sum_j and count the joint valid days of variables i and j in time step g.
+void joint_sums(int months_per_year, float missing, int g, int i, int j, float& sum_i, float& sum_j,
+                int& count) {
+  const int y = (g - 1) / steps_per_year + 1;
+  const int s = (g - 1) % steps_per_year + 1;
+  for (int m = 1; m <= months_per_year; ++m) {
+    if (step_of_month(m) != s) continue;
+    const int first = month_start(y, m);
+    for (int t = first; t < first + month_days(y, m); ++t) {
+      const float xi = slot_values(t, i);
+      const float xj = slot_values(t, j);
+      if (xi > missing && xj > missing) {
+        sum_i = static_cast<float>(static_cast<double>(sum_i) + xi);
+        sum_j = static_cast<float>(static_cast<double>(sum_j) + xj);
+        ++count;
+      }
+    }
+  }
+}
+
 void lay_out_side(const StatsCall& call, Side side, int time_scale) {
   const DataArray& data = side_data(call, side);
   const int nyears = side_nyears(call, side);
-  const int steps = time_scale == daily_scale ? 0 : steps_of_months(call, time_scale);
   n_slots = 0;
   for (int y = 1; y <= nyears; ++y) {
     for (int m = 1; m <= call.months_per_year; ++m) {
       const int length = side_month_length(call, side, y, m);
-      const int step = steps == 0 || step_of_month(m) == 0 ? 0 : (y - 1) * steps + step_of_month(m);
+      month_start(y, m) = n_slots + 1;
+      month_days(y, m) = length > 0 ? length : 0;
       for (int d = 1; d <= length; ++d) {
         ++n_slots;
         for (int v = 1; v <= call.nvar; ++v) slot_values(n_slots, v) = data(v, y, m, d);
-        slot_step(n_slots) = step;
       }
     }
   }
-  n_steps = nyears > 0 ? nyears * steps : 0;
+  if (time_scale == daily_scale) return;
+
+  steps_per_year = steps_of_months(call, time_scale);
+  n_steps = nyears > 0 ? nyears * steps_per_year : 0;
+  for (int g = 1; g <= n_steps; ++g) {
+    const int y = (g - 1) / steps_per_year + 1;
+    const int s = (g - 1) % steps_per_year + 1;
+    step_days(g) = 0;
+    for (int m = 1; m <= call.months_per_year; ++m) {
+      if (step_of_month(m) == s) step_days(g) += month_days(y, m);
+    }
+    for (int v = 1; v <= call.nvar; ++v) {
+      // A variable paired with itself: its joint valid days are its own valid days.
+      float sum = 0.0f, same = 0.0f;
+      int count = 0;
+      joint_sums(call.months_per_year, call.missing_value, g, v, v, sum, same, count);
+      own_sum(g, v) = sum;
+      own_count(g, v) = count;
+    }
+  }
 }
 
 void append(int& n, float first, float second) {
@@ -110,26 +154,21 @@ int pair_series(const StatsCall& call, int time_scale, int i, int j) {
     return n;
   }
   for (int g = 1; g <= n_steps; ++g) {
-    first_sum(g) = 0.0f;
-    second_sum(g) = 0.0f;
-    joint_days(g) = 0;
-  }
-  // The slots run in time order, so each step's sums take its days in calendar order.
-  for (int t = 1; t <= n_slots; ++t) {
-    const int g = slot_step(t);
-    if (g == 0) continue;
-    const float xi = slot_values(t, i);
-    const float xj = slot_values(t, j);
-    if (xi > missing && xj > missing) {
-      first_sum(g) = static_cast<float>(static_cast<double>(first_sum(g)) + xi);
-      second_sum(g) = static_cast<float>(static_cast<double>(second_sum(g)) + xj);
-      ++joint_days(g);
+    const int days_i = own_count(g, i);
+    const int days_j = own_count(g, j);
+    if (days_i == 0 || days_j == 0) continue;
+    float sum_i = 0.0f, sum_j = 0.0f;
+    int count = 0;
+    if (days_i == step_days(g) && days_j == step_days(g)) {
+      sum_i = own_sum(g, i);
+      sum_j = own_sum(g, j);
+      count = step_days(g);
+    } else {
+      joint_sums(call.months_per_year, call.missing_value, g, i, j, sum_i, sum_j, count);
+      if (count == 0) continue;
     }
-  }
-  for (int g = 1; g <= n_steps; ++g) {
-    if (joint_days(g) == 0) continue;
-    append(n, step_value(first_sum(g), joint_days(g), call.aggregation_switch(i)),
-           step_value(second_sum(g), joint_days(g), call.aggregation_switch(j)));
+    append(n, step_value(sum_i, count, call.aggregation_switch(i)),
+           step_value(sum_j, count, call.aggregation_switch(j)));
   }
   return n;
 }

@@ -359,9 +359,10 @@ TEST(CrossCorrelations, EveryScaleMatchesThePlainWalkBitForBit) {
       for (int m = 1; m <= 12; ++m) {
         for (int d = 1; d <= 31; ++d) {
           for (int v = 1; v <= 4; ++v) {
-            // About one value in three missing; variable 4 missing for all of year 2.
+            // Years 1 and 2 without gaps (steps whose joint sums are the variables' own sums),
+            // then about one value in three missing; variable 4 missing for all of year 2.
             const unsigned draw = next();
-            const bool valid = draw % 3 != 0 && !(v == 4 && y == 2);
+            const bool valid = (y <= 2 || draw % 3 != 0) && !(v == 4 && y == 2);
             (*data)(v, y, m, d) = valid ? static_cast<float>(draw) / 3000.0f - 5.0f + v : missing;
           }
         }
