@@ -60,18 +60,20 @@ void prepare_cell(int cell, int nvar, const Element& element) {
   cell_ready(cell) = 1;
 }
 
-// One time step in cell `cell`: value(i) is the working value of variable i, mean(i) and sd(i)
-// its current statistics, out(i) the corrected slot it is written to.
-template <typename Value, typename Mean, typename Sd, typename Out>
-void walk_step(bool first, int cell, bool clip, const Value& value, const Mean& mean, const Sd& sd,
-               const Out& out) {
+// One time step in cell `cell`: raw(i) is the uncorrected value of variable i, value(i) its working
+// value, mean(i) and sd(i) its current statistics, out(i) the corrected slot it is written to.
+template <typename Raw, typename Value, typename Mean, typename Sd, typename Out>
+void walk_step(bool first, int cell, bool clip, const Raw& raw, const Value& value,
+               const Mean& mean, const Sd& sd, const Out& out) {
   const int nvar = settings.nvar;
   for (int v = 1; v <= nvar; ++v) {
     const float s = sd(v);
-    // A calendar day whose window holds no pair of valid values, or only equal ones, has SD 0:
-    // its anomaly is 0 rather than a division by 0.
+    // A missing value (its uncorrected value raised to missing_value) carries no anomaly: taken
+    // as it stands it would be tens of SDs off and, through the state, corrupt the following time
+    // steps. A calendar day whose window holds no pair of valid values, or only equal ones, has
+    // SD 0: its anomaly is 0 rather than a division by 0.
     anomaly(v) =
-        s == 0.0f
+        raw(v) <= settings.missing_value || s == 0.0f
             ? 0.0f
             : static_cast<float>((static_cast<double>(value(v)) - static_cast<double>(mean(v))) /
                                  static_cast<double>(s));
@@ -91,8 +93,12 @@ void walk_step(bool first, int cell, bool clip, const Value& value, const Mean& 
         static_cast<double>(lag_term(v)));
     state_corrected(v) = corrected;
     state_uncorrected(v) = anomaly(v);
-    const float x = static_cast<float>(static_cast<double>(sd(v)) * static_cast<double>(corrected) +
-                                       static_cast<double>(mean(v)));
+    // A missing value keeps its working value; the combination writes missing_value back for it.
+    const float x =
+        raw(v) <= settings.missing_value
+            ? value(v)
+            : static_cast<float>(static_cast<double>(sd(v)) * static_cast<double>(corrected) +
+                                 static_cast<double>(mean(v)));
     out(v) = clip ? clip_to_bounds(x, period, v) : x;
   }
 }
@@ -130,7 +136,8 @@ void daily_member() {
           });
         }
         walk_step(
-            first, cell, true, [&](int v) { return series_daily(v, y, m, d); },
+            first, cell, true, [&](int v) { return series_daily_raw(v, y, m, d); },
+            [&](int v) { return series_daily(v, y, m, d); },
             [&](int v) { return mean_cur_daily(v, m, d); },
             [&](int v) { return sd_cur_daily(v, m, d); },
             [&](int v) -> float& { return series_daily_corrected(v, y, m, d); });
@@ -142,9 +149,9 @@ void daily_member() {
 
 // Monthly (count months_per_year, time scale 2, extent 13) or seasonal (count nseasons, time
 // scale 3, extent 6) series; the cells are the months or seasons.
-void cell_member(int time_scale, const Array<float, 3>& working, Array<float, 3>& corrected,
-                 int count, int extent, RealMatrix& current_mean, RealMatrix& current_sd,
-                 RealMatrix& current_lag1, const Array<float, 3>& coef_obs,
+void cell_member(int time_scale, const Array<float, 3>& raw, const Array<float, 3>& working,
+                 Array<float, 3>& corrected, int count, int extent, RealMatrix& current_mean,
+                 RealMatrix& current_sd, RealMatrix& current_lag1, const Array<float, 3>& coef_obs,
                  const Array<float, 3>& innov_obs, Array<float, 3>& coef_model,
                  Array<float, 3>& innov_inv_model, bool clip) {
   const Settings& s = settings;
@@ -173,8 +180,9 @@ void cell_member(int time_scale, const Array<float, 3>& working, Array<float, 3>
         });
       }
       walk_step(
-          first, k, clip, [&](int v) { return working(v, y, k); },
-          [&](int v) { return current_mean(v, k); }, [&](int v) { return current_sd(v, k); },
+          first, k, clip, [&](int v) { return raw(v, y, k); },
+          [&](int v) { return working(v, y, k); }, [&](int v) { return current_mean(v, k); },
+          [&](int v) { return current_sd(v, k); },
           [&](int v) -> float& { return corrected(v, y, k); });
       first = false;
     }
@@ -183,8 +191,9 @@ void cell_member(int time_scale, const Array<float, 3>& working, Array<float, 3>
 
 // Annual (time scale 4, years) or three-year (time scale 5, blocks) series: one cell; both keep
 // their current statistics in the annual tables, formed afresh here.
-void series_member(int time_scale, const RealMatrix& working, RealMatrix& corrected, int n,
-                   const RealMatrix& coef_obs, const RealMatrix& innov_obs, RealMatrix& coef_model,
+void series_member(int time_scale, const RealMatrix& raw, const RealMatrix& working,
+                   RealMatrix& corrected, int n, const RealMatrix& coef_obs,
+                   const RealMatrix& innov_obs, RealMatrix& coef_model,
                    RealMatrix& innov_inv_model) {
   const Settings& s = settings;
   AVSDY(working, s.nvar, n, mean_cur_annual, sd_cur_annual, lag1_cur_annual, min_cur, max_cur);
@@ -208,7 +217,7 @@ void series_member(int time_scale, const RealMatrix& working, RealMatrix& correc
   });
   for (int t = 1; t <= n; ++t) {
     walk_step(
-        t == 1, 1, false, [&](int v) { return working(v, t); },
+        t == 1, 1, false, [&](int v) { return raw(v, t); }, [&](int v) { return working(v, t); },
         [&](int v) { return mean_cur_annual(v); }, [&](int v) { return sd_cur_annual(v); },
         [&](int v) -> float& { return corrected(v, t); });
   }
@@ -232,23 +241,24 @@ void correlation_correction(int time_scale) {
       break;
     case 2:
       // Monthly values are the finest scale only of monthly data.
-      cell_member(2, series_monthly, series_monthly_corrected, settings.months_per_year, max_months,
-                  mean_cur_monthly, sd_cur_monthly, lag1_cur_monthly, coef_obs_monthly,
-                  innov_obs_monthly, coef_model_monthly, innov_inv_model_monthly,
-                  settings.data_kind != 0);
+      cell_member(2, series_monthly_raw, series_monthly, series_monthly_corrected,
+                  settings.months_per_year, max_months, mean_cur_monthly, sd_cur_monthly,
+                  lag1_cur_monthly, coef_obs_monthly, innov_obs_monthly, coef_model_monthly,
+                  innov_inv_model_monthly, settings.data_kind != 0);
       break;
     case 3:
-      cell_member(3, series_seasonal, series_seasonal_corrected, settings.nseasons, max_seasons,
-                  mean_cur_seasonal, sd_cur_seasonal, lag1_cur_seasonal, coef_obs_seasonal,
-                  innov_obs_seasonal, coef_model_seasonal, innov_inv_model_seasonal, false);
+      cell_member(3, series_seasonal_raw, series_seasonal, series_seasonal_corrected,
+                  settings.nseasons, max_seasons, mean_cur_seasonal, sd_cur_seasonal,
+                  lag1_cur_seasonal, coef_obs_seasonal, innov_obs_seasonal, coef_model_seasonal,
+                  innov_inv_model_seasonal, false);
       break;
     case 4:
-      series_member(4, series_annual, series_annual_corrected, nyears_period, coef_obs_annual,
-                    innov_obs_annual, coef_model_annual, innov_inv_model_annual);
+      series_member(4, series_annual_raw, series_annual, series_annual_corrected, nyears_period,
+                    coef_obs_annual, innov_obs_annual, coef_model_annual, innov_inv_model_annual);
       break;
     default:
-      series_member(5, series_triannual, series_triannual_corrected, nblocks_period,
-                    coef_obs_triannual, innov_obs_triannual, coef_model_triannual,
+      series_member(5, series_triannual_raw, series_triannual, series_triannual_corrected,
+                    nblocks_period, coef_obs_triannual, innov_obs_triannual, coef_model_triannual,
                     innov_inv_model_triannual);
       break;
   }

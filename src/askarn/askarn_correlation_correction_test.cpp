@@ -322,6 +322,55 @@ TEST_F(CorrelationCorrection, CalibrationFitMovesTheAnnualLag1TowardTheObservedM
   EXPECT_NE(coef_model_annual(1, 1), 0.0f);  // fitted in the calibration period
 }
 
+TEST_F(CorrelationCorrection, MissingDaysDoNotEnterTheState) {
+  // A missing model value holds missing_value in the uncorrected series (and whatever the mean
+  // and SD corrections made of it in the working series). It enters the walk as a standardised
+  // anomaly of 0 and keeps its working value; taken as it stands, the day after it would lie
+  // some 20 SDs off.
+  settings.nesting_table(1, 3) = 1;
+  nyears_period = 2;
+  const Cell cell = scalar_cell(0.7f, 0.7f, 0.85f, 1.9f);
+  coef_obs_daily.fill(0.7f);
+  innov_obs_daily.fill(0.7f);
+  coef_model_daily.fill(0.85f);
+  innov_inv_model_daily.fill(1.9f);
+  for (int y = 1; y <= 2; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 31; ++d) {
+        series_daily(1, y, m, d) = 20.0f + 4.0f * std::sin(0.3f * (y * 372 + m * 31 + d));
+        series_daily_raw(1, y, m, d) = series_daily(1, y, m, d);
+      }
+  for (int y = 1; y <= 2; ++y) series_daily_raw(1, y, 3, 10) = -999.0f;
+  series_daily(1, 1, 3, 10) = -999.0f;  // as the working copy made it
+  series_daily(1, 2, 3, 10) = -7.0f;    // as a mean correction and its clipping made it
+  correlation_correction(1);
+  std::vector<Step> steps;
+  std::vector<std::array<int, 3>> dates;
+  for (int y = 1; y <= 2; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= month_length(m, y, base_year_period, 2, settings.calendar_switch,
+                                        settings.month_length_table, days_in_month);
+           ++d) {
+        const bool missing = m == 3 && d == 10;
+        steps.push_back({&cell,
+                         {missing ? mean_cur_daily(1, m, d) : series_daily(1, y, m, d)},
+                         {mean_cur_daily(1, m, d)},
+                         {sd_cur_daily(1, m, d)}});
+        dates.push_back({y, m, d});
+      }
+  const auto expected = hand_walk(steps);
+  for (size_t t = 0; t < steps.size(); ++t) {
+    const auto [y, m, d] = dates[t];
+    const float got = series_daily_corrected(1, y, m, d);
+    if (m == 3 && d == 10) {
+      EXPECT_EQ(got, series_daily(1, y, m, d));
+    } else {
+      ASSERT_NEAR(got, expected[t][0], 5e-5) << y << " " << m << " " << d;
+    }
+  }
+  EXPECT_LT(std::fabs(series_daily_corrected(1, 1, 3, 11) - 20.0f), 8.0f);
+}
+
 TEST_F(CorrelationCorrection, CalibrationSeriesOfOneStepLeavesTheScaleAlone) {
   struct Case {
     int scale, calibration_years;
