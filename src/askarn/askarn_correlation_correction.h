@@ -11,10 +11,12 @@ namespace askarn {
 // z'(0) and z(0) taken as z(1); the state runs across month, season and year ends. Each value
 // becomes sd z'(t) + mean in the corrected series, clipped to the period's value bounds only at
 // the finest time scale of the data; the working series is left alone. A current SD of 0 gives a
-// standardised anomaly of 0, with no division. Does nothing when nesting_table(time_scale, 3..5)
-// are all 0, in the extra pass (pass equal to n_passes while cross_switch_sum is above 0), at
-// the daily scale for monthly data, and at a coarser scale whose calibration series has fewer
-// than two time steps (calibration_steps).
+// standardised anomaly of 0, with no division. A missing value (uncorrected value at or below
+// missing_value) enters the state as anomaly 0 and keeps its working value in the corrected series
+// (clipped where the scale clips), so it does not disturb the time steps after it. Does nothing
+// when nesting_table(time_scale, 3..5) are all 0, in the extra pass (pass equal to n_passes while
+// cross_switch_sum is above 0), at the daily scale for monthly data, and at a coarser scale whose
+// calibration series has fewer than two time steps (calibration_steps).
 //
 // Called by the pass driver in every correction pass, period 1 then 2, as the last correction of
 // each scale: right after the scale's sd_correction and, for the monthly to triannual scales,
