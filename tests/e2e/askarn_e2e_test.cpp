@@ -170,6 +170,61 @@ TEST_F(AskarnE2E, MonthlyMeanAndSdSwitchesGiveTheObservedMonthlyMoments) {
   EXPECT_GT(exact_months, 12);
 }
 
+// The same on generated monthly data.
+class AskarnMonthlyE2E : public AskarnE2E {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(e2e::run_generator(dir.path(), {"--kind", "monthly", "--years", "12", "--cal-start",
+                                              "1979", "--val-start", "1991", "--seed", "5"})
+                  .exit_status,
+              0);
+    settings.data_kind = 1;
+    settings.nyears = {12, 12, 12, 12};
+    settings.start_year = {1979, 1991, 1979, 1991};
+    settings.n_iterations = 1;
+    settings.limits = {{0.0f, 50000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
+  }
+};
+
+TEST_F(AskarnMonthlyE2E, MeanAndSdSwitchesGiveTheObservedMonthlyMoments) {
+  // The monthly scale is the finest of monthly data, and each value is scaled onto its own
+  // corrected value, so the temperatures meet the observed moments up to the digits of the
+  // files; precipitation totals that the SD correction takes below 0 are clamped at the lower
+  // limit 0, so precipitation only approaches them.
+  settings.nesting[1][0] = 1;
+  settings.nesting[1][1] = 1;
+  run();
+  const e2e::Series observed = e2e::read_series(dir / "obs_cal.dat", nvar, true);
+  const e2e::Series raw = e2e::read_series(dir / "model_cal.dat", nvar, true);
+  const std::vector<std::vector<double>> cal = e2e::check_corrected_file(
+      dir / "corrected_cal.dat", raw.header, e2e::calendar(1979, 12, true), nvar, true);
+  ASSERT_EQ(cal.size(), observed.values.size());
+  for (int v = 0; v < nvar; ++v) {
+    double raw_error = 0.0, cal_error = 0.0;
+    for (int m = 1; m <= 12; ++m) {
+      // Records run month by month from January of the first year.
+      auto moments = [m, v](const std::vector<std::vector<double>>& values) {
+        double sum = 0.0, squares = 0.0;
+        int n = 0;
+        for (std::size_t k = m - 1; k < values.size(); k += 12, ++n) sum += values[k][v];
+        const double mean = sum / n;
+        for (std::size_t k = m - 1; k < values.size(); k += 12)
+          squares += (values[k][v] - mean) * (values[k][v] - mean);
+        return std::make_pair(mean, std::sqrt(squares / n));
+      };
+      const auto [obs_mean, obs_sd] = moments(observed.values);
+      const auto [raw_mean, raw_sd] = moments(raw.values);
+      const auto [cal_mean, cal_sd] = moments(cal);
+      raw_error += std::fabs(raw_mean - obs_mean) + std::fabs(raw_sd - obs_sd);
+      cal_error += std::fabs(cal_mean - obs_mean) + std::fabs(cal_sd - obs_sd);
+      if (v == 0) continue;
+      EXPECT_NEAR(cal_mean, obs_mean, 1e-3 * (std::fabs(obs_mean) + obs_sd)) << v + 1 << " " << m;
+      EXPECT_NEAR(cal_sd, obs_sd, 1e-3 * obs_sd + 1e-4) << v + 1 << " " << m;
+    }
+    EXPECT_LT(cal_error, 0.2 * raw_error) << v + 1;
+  }
+}
+
 TEST_F(AskarnE2E, AllSwitchesOffKeepTheDataAfterTheWetDayAdjustment) {
   settings.limits[0] = {0.0f, 5000.0f, 1, 1, 0.1f};  // with a wet-day adjustment
   settings.nesting = {};
