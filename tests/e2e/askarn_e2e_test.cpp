@@ -1,4 +1,4 @@
-// Askarn end to end on generated daily data: the annual mean switch gives the corrected
+// Askarn end to end on generated daily and monthly data: the annual mean switch gives the corrected
 // calibration data the observed annual means; monthly mean and SD switches give them the observed
 // monthly means and SDs; switches that are all 0 (or add up to 0) leave the data as the run driver
 // left them after the wet-day adjustment; the triannual warning follows its switches.
