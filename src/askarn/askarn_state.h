@@ -191,10 +191,10 @@ extern RealVector min_model_annual, max_model_annual;
 extern RealVector min_model_triannual, max_model_triannual;
 extern RealVector min_cur, max_cur;
 
-// Sizes every array above for nvar variables and nyears year indices (the longest of the three
-// data sets; blocks use the same extent) and sets everything to zero, the pass driver values
-// included except switch_sum; settings are left alone. Ends the run when nvar or nyears lies
-// outside the capacities.
+// Gives every array above its extents (listed at the top; nvar variables and nyears year indices
+// for the series, nyears being the longest of the three data sets) and sets everything to zero,
+// the pass driver values included except switch_sum; settings are left alone. Ends the run when
+// nvar or nyears lies outside the capacities.
 void allocate_askarn_state(int nvar, int nyears);
 
 // Length of month in year_index of data set data_set (1 model_cal, 2 model_val, 3 obs_cal) whose
