@@ -3,41 +3,14 @@
 #include "askarn/askarn_state.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
+#include "toolkit/correction_frame.h"
 
 namespace askarn {
-namespace {
-
-// Season sums of one variable and year; only six slots exist, and every season that ISEAS can
-// return lies within them.
-RealVector season_sum("season_sum", {max_seasons});
-
-}  // namespace
-
-void season_means(int v, int y, const Array<float, 3>& monthly, Array<float, 3>& seasonal) {
-  season_sum.fill(0.0f);
-  for (int m = 1; m <= settings.months_per_year; ++m) {
-    const int s = ISEAS(m, settings.nseasons, settings.months_in_season, settings.season_months,
-                        max_seasons, max_months);
-    season_sum(s) = (float)((double)season_sum(s) + monthly(v, y, m));
-  }
-  for (int s = 1; s <= settings.nseasons; ++s) {
-    seasonal(v, y, s) = (float)((double)season_sum(s) / settings.months_in_season(s));
-  }
-}
-
-float year_mean(int v, int y, const Array<float, 3>& seasonal) {
-  float sum = 0.0f;
-  for (int s = 1; s <= settings.nseasons; ++s) sum = (float)((double)sum + seasonal(v, y, s));
-  return (float)((double)sum / settings.nseasons);
-}
-
 float block_mean(const RealMatrix& annual, int v, int first) {
   float sum = 0.0f;
   for (int y = first; y <= first + 2; ++y) sum = (float)((double)sum + annual(v, y));
   return (float)((double)sum / 3.0);
 }
-
-int complete_blocks(int nyears) { return nyears >= 3 ? nyears / 3 : 0; }
 
 void aggregate_monthly() {
   for (int v = 1; v <= settings.nvar; ++v) {
@@ -60,7 +33,8 @@ void aggregate_monthly() {
 void aggregate_seasonal() {
   for (int v = 1; v <= settings.nvar; ++v) {
     for (int y = 1; y <= nyears_period; ++y) {
-      season_means(v, y, series_monthly_corrected, series_seasonal_raw);
+      season_means(v, y, series_monthly_corrected, settings.months_per_year, settings.nseasons,
+                   settings.months_in_season, settings.season_months, series_seasonal_raw);
       for (int s = 1; s <= settings.nseasons; ++s) {
         series_seasonal(v, y, s) = series_seasonal_raw(v, y, s);
         series_seasonal_corrected(v, y, s) = series_seasonal_raw(v, y, s);
@@ -72,7 +46,7 @@ void aggregate_seasonal() {
 void aggregate_annual() {
   for (int v = 1; v <= settings.nvar; ++v) {
     for (int y = 1; y <= nyears_period; ++y) {
-      const float value = year_mean(v, y, series_seasonal_corrected);
+      const float value = year_mean(v, y, series_seasonal_corrected, settings.nseasons);
       series_annual_raw(v, y) = value;
       series_annual(v, y) = value;
       series_annual_corrected(v, y) = value;

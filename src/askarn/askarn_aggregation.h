@@ -25,17 +25,8 @@ void aggregate_annual();
 // nblocks_period.
 void aggregate_triannual();
 
-// Shared with the observed aggregation. Seasonal means of variable v and year index y from
-// monthly(v, y, 1..months_per_year) into seasonal(v, y, 1..nseasons).
-void season_means(int v, int y, const Array<float, 3>& monthly, Array<float, 3>& seasonal);
-
-// Annual mean of variable v and year index y: sum of seasonal(v, y, 1..nseasons) / nseasons.
-float year_mean(int v, int y, const Array<float, 3>& seasonal);
-
-// Mean of years first, first + 1 and first + 2 of variable v of an annual series.
+// Mean of years first, first + 1 and first + 2 of variable v of an annual series, shared with
+// the observed aggregation; the sum is rounded to single precision after every addition.
 float block_mean(const RealMatrix& annual, int v, int first);
-
-// Number of complete three-year blocks of nyears years (nyears / 3, 0 for fewer than 3).
-int complete_blocks(int nyears);
 
 }  // namespace askarn

@@ -3,6 +3,7 @@
 #include "askarn/askarn_state.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
+#include "toolkit/correction_frame.h"
 
 namespace askarn {
 namespace {
@@ -13,19 +14,6 @@ float correction_ratio(float corrected, float uncorrected) {
 }
 
 }  // namespace
-
-int block_of_year(int y, int nblocks) {
-  int b = (int)((double)y / 3.0 + (double)0.99f);
-  if (b > nblocks) b = nblocks;
-  if (b < 1) b = 1;
-  return b;
-}
-
-float threshold_factor(float w, float f, float t) {
-  if (t > w && w >= 0.0f) f = 1.0f;
-  if (t <= w && (double)w * f < (double)t) f = (float)((double)t / w * (double)1.001f);
-  return f;
-}
 
 void combine_and_write_back(DataArray& model) {
   const Settings& s = settings;

@@ -13,13 +13,4 @@ namespace askarn {
 // period. A value at or below missing_value is written back as missing_value.
 void combine_and_write_back(DataArray& model);
 
-// The three-year block of year index y: y / 3 + 0.99 in real arithmetic, truncated, lowered to
-// nblocks when above it and raised to 1 when below 1.
-int block_of_year(int y, int nblocks);
-
-// The threshold rule for a valid value w with combination factor f and threshold t: a dry value
-// (0 <= w < t) gets the factor 1; a wet value (w >= t) whose scaled value w * f would fall below
-// t gets t / w * 1.001; any other value keeps f.
-float threshold_factor(float w, float f, float t);
-
 }  // namespace askarn

@@ -10,48 +10,12 @@
 #include "common/format.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
+#include "toolkit/correction_frame.h"
 #include "toolkit/daily_lag1.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/season_lag1.h"
 
 namespace askarn {
-namespace {
-
-// Mean of the valid days of one observed month; a month without one has no mean (0 / 0) and ends
-// the run, since every later observed statistic needs a value for every month.
-float observed_month_mean(int v, int y, int m) {
-  const Settings& s = settings;
-  const int length = month_length_of(3, s.base_year_obs_cal, y, m);
-  float day_sum = 0.0f;
-  int day_count = 0;
-  for (int d = 1; d <= length; ++d) {
-    const float x = obs_cal(v, y, m, d);
-    if (x > s.missing_value) {
-      ++day_count;
-      day_sum = (float)((double)day_sum + x);
-    }
-  }
-  if (day_count == 0) {
-    fail("observed calibration data: variable " + std::to_string(v) + " has no valid value in " +
-         "year " + std::to_string(s.base_year_obs_cal + y) + " month " + std::to_string(m));
-  }
-  return (float)((double)day_sum / day_count);
-}
-
-}  // namespace
-
-int triannual_switched_on(const IntMatrix& nesting_table) {
-  for (int t = 1; t <= 5; ++t) {
-    if (nesting_table(5, t) > 0) return 1;
-  }
-  return 0;
-}
-
-void print_triannual_warning() {
-  console_line(free_form_line({"           ******WARNING****** "}));
-  console_line(free_form_line({" with <40 years of data triannual parameters may be unstable!"}));
-}
-
 void form_observed_statistics() {
   const Settings& s = settings;
   const int nvar = s.nvar;
@@ -76,10 +40,13 @@ void form_observed_statistics() {
 
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
-      for (int m = 1; m <= s.months_per_year; ++m)
-        obs_monthly(v, y, m) = observed_month_mean(v, y, m);
-      season_means(v, y, obs_monthly, obs_seasonal);
-      obs_annual(v, y) = year_mean(v, y, obs_seasonal);
+      for (int m = 1; m <= s.months_per_year; ++m) {
+        obs_monthly(v, y, m) = observed_month_mean(
+            obs_cal, v, y, m, month_length_of(3, base_year, y, m), base_year, s.missing_value);
+      }
+      season_means(v, y, obs_monthly, s.months_per_year, s.nseasons, s.months_in_season,
+                   s.season_months, obs_seasonal);
+      obs_annual(v, y) = year_mean(v, y, obs_seasonal, s.nseasons);
     }
     if (triannual_on == 1) {
       if (nyears < 40 && v == 1) print_triannual_warning();

@@ -16,10 +16,4 @@ namespace askarn {
 // for a triannual scale switched on with fewer than 3 observed years.
 void form_observed_statistics();
 
-// 1 when one of nesting_table(5, 1..5) is above 0, else 0 (a -1 does not count).
-int triannual_switched_on(const IntMatrix& nesting_table);
-
-// Prints the two lines of the triannual warning on the console.
-void print_triannual_warning();
-
 }  // namespace askarn

@@ -231,9 +231,8 @@ void allocate_askarn_state(int nvar, int nyears) {
 }
 
 int month_length_of(int data_set, int base_year, int year_index, int month) {
-  if (settings.data_kind != 0) return 1;
-  return month_length(month, year_index, base_year, data_set, settings.calendar_switch,
-                      settings.month_length_table, days_in_month);
+  return data_month_length(settings.data_kind, month, year_index, base_year, data_set,
+                           settings.calendar_switch, settings.month_length_table, days_in_month);
 }
 
 int period_month_length(int year_index, int month) {
@@ -241,22 +240,12 @@ int period_month_length(int year_index, int month) {
 }
 
 bool switches_sum_to_zero(const IntMatrix& nesting_table) {
-  switch_sum = 0.0f;
-  for (int s = 1; s <= n_time_scales; ++s) {
-    for (int t = 1; t <= n_correction_types; ++t) {
-      switch_sum = (float)((double)switch_sum + nesting_table(s, t));
-    }
-  }
+  switch_sum = nesting_switch_sum(nesting_table);
   return switch_sum == 0.0f;
 }
 
 void plan_passes(const IntMatrix& nesting_table, int n_iterations) {
-  cross_switch_sum = 0;
-  for (int s = 1; s <= n_time_scales; ++s) {
-    cross_switch_sum += nesting_table(s, 4) + nesting_table(s, 5);
-  }
-  n_passes = n_iterations + 1;
-  if (cross_switch_sum > 0) n_passes = n_iterations + 2;
+  ::plan_passes(nesting_table, n_iterations, cross_switch_sum, n_passes);
 }
 
 }  // namespace askarn

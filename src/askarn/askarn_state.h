@@ -1,5 +1,6 @@
 #pragma once
 #include "common/array.h"
+#include "toolkit/correction_frame.h"
 
 // Storage of the Askarn correction core, shared by STANDARDISE and every step it calls.
 //
@@ -198,33 +199,27 @@ extern RealVector min_cur, max_cur;
 void allocate_askarn_state(int nvar, int nyears);
 
 // Length of month in year_index of data set data_set (1 model_cal, 2 model_val, 3 obs_cal) whose
-// base year is base_year: 1 for monthly data (settings.data_kind non-zero), else
-// month_length_table(month, data_set) under the data set's own calendar, else days_in_month with
-// February from DAYCOUNT. Reads settings and days_in_month.
+// base year is base_year: data_month_length with the settings and the core's days_in_month.
 int month_length_of(int data_set, int base_year, int year_index, int month);
 
 // month_length_of() for the period in hand (period, base_year_period).
 int period_month_length(int year_index, int month);
 
-// The clipping rule of the corrections at the finest time scale and of the combination: a value
-// above high_bound(period, variable) becomes that bound; then a value below low_bound(period,
-// variable) becomes that one (so crossed bounds give the low bound).
+// The clipping rule of the corrections at the finest time scale and of the combination
+// (clip_to_bounds of the correction frame) on low_bound and high_bound.
 inline float clip_to_bounds(float value, int in_period, int variable) {
-  if (value > high_bound(in_period, variable)) value = high_bound(in_period, variable);
-  if (value < low_bound(in_period, variable)) value = low_bound(in_period, variable);
-  return value;
+  return ::clip_to_bounds(value, low_bound, high_bound, in_period, variable);
 }
 
-// switch_sum := the 25 switches of nesting_table added as reals (scale by scale, type by type);
-// true when it is 0.0, in which case the core returns at once.
+// switch_sum := the 25 switches of nesting_table added as reals; true when it is 0.0, in which
+// case the core returns at once.
 bool switches_sum_to_zero(const IntMatrix& nesting_table);
 
-// cross_switch_sum := nesting_table(s, 4) + nesting_table(s, 5) over s = 1..5 (-1 counts as -1);
-// n_passes := n_iterations + 1, or n_iterations + 2 (the extra pass) when cross_switch_sum > 0.
+// Sets cross_switch_sum and n_passes by the pass plan of the correction frame.
 void plan_passes(const IntMatrix& nesting_table, int n_iterations);
 
 // Whether the pass in hand is the extra pass (pass = n_passes while cross_switch_sum > 0), in
 // which every correlation correction is skipped.
-inline bool is_extra_pass() { return pass == n_passes && cross_switch_sum > 0; }
+inline bool is_extra_pass() { return ::is_extra_pass(pass, n_passes, cross_switch_sum); }
 
 }  // namespace askarn

@@ -16,6 +16,7 @@
 #include "common/fail.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
+#include "toolkit/correction_frame.h"
 
 // Askarn's correction core: the gate, the observed statistics, then n_passes passes over the
 // calibration and the validation period. Pass 1 only sets the value bounds; every later pass
@@ -25,40 +26,6 @@
 
 namespace askarn {
 namespace {
-
-void check_years(const char* setting, int nyears) {
-  if (nyears < 0 || nyears > max_years) {
-    fail(std::string(setting) + " = " + std::to_string(nyears) + " is outside 0 to " +
-         std::to_string(max_years));
-  }
-}
-
-// Every month must belong to a season and every season must list a month: the seasonal
-// aggregates divide by months_in_season, and every ratio needs the season of its month.
-void check_seasons() {
-  const Settings& s = settings;
-  if (s.nseasons < 0 || s.nseasons > max_seasons) {
-    fail("number of seasons " + std::to_string(s.nseasons) + " is outside 0 to " +
-         std::to_string(max_seasons));
-  }
-  for (int m = 1; m <= s.months_per_year; ++m) {
-    if (ISEAS(m, s.nseasons, s.months_in_season, s.season_months, max_seasons, max_months) == 0) {
-      fail("month " + std::to_string(m) + " belongs to no season; the correction needs every " +
-           "month in a season");
-    }
-  }
-  for (int k = 1; k <= s.nseasons; ++k) {
-    if (s.months_in_season(k) == 0) {
-      fail("season " + std::to_string(k) + " has no months; the correction needs at least one");
-    }
-  }
-}
-
-// Whether one of the correlation switches (types 3 to 5) of time scale t is non-zero.
-bool correlation_switched(int t) {
-  const IntMatrix& nt = settings.nesting_table;
-  return nt(t, 3) != 0 || nt(t, 4) != 0 || nt(t, 5) != 0;
-}
 
 // Starts the period in hand from its model data: the working copy as it stands, and the three
 // daily series with every value at or below missing_value raised to missing_value.
@@ -87,7 +54,7 @@ void correct_scale(int t) {
   const IntMatrix& nt = settings.nesting_table;
   if (nt(t, 1) != 0) mean_correction(t);
   if (nt(t, 2) != 0) sd_correction(t);
-  if (correlation_switched(t) && !is_extra_pass()) correlation_correction(t);
+  if (correlation_switched(nt, t) && !is_extra_pass()) correlation_correction(t);
 }
 
 void run_period(DataArray& model) {
@@ -167,7 +134,7 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   check_years("nyears_obs_cal", nyears_obs_cal);
   check_years("nyears_model_cal", nyears_model_cal);
   check_years("nyears_model_val", nyears_model_val);
-  check_seasons();
+  check_seasons(nseasons, months_per_year, months_in_season, season_months);
   allocate_askarn_state(nvar, std::max({nyears_obs_cal, nyears_model_cal, nyears_model_val}));
 
   low_bound.fill(100000.0f);

@@ -2,14 +2,8 @@
 
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
+#include "toolkit/correction_frame.h"
 #include "velbrin/core_state.h"
-
-namespace {
-
-// Seasonal sums of one variable and year; slots beyond nseasons are never read.
-RealVector season_sum("season_sum", {max_seasons});
-
-}  // namespace
 
 void aggregate_months(int data_set, int nvar, int nyears, int base_year, int data_kind,
                       const IntVector& calendar_switch, const IntMatrix& month_length_table,
@@ -28,25 +22,6 @@ void aggregate_months(int data_set, int nvar, int nyears, int base_year, int dat
       }
     }
   }
-}
-
-void season_means(int v, int y, const Array<float, 3>& monthly, int months_per_year, int nseasons,
-                  const IntVector& months_in_season, const IntMatrix& season_months,
-                  Array<float, 3>& seasonal) {
-  season_sum.fill(0.0f);
-  for (int m = 1; m <= months_per_year; ++m) {
-    const int s = ISEAS(m, nseasons, months_in_season, season_months, max_seasons, max_months);
-    season_sum(s) = (float)((double)season_sum(s) + monthly(v, y, m));
-  }
-  for (int k = 1; k <= nseasons; ++k) {
-    seasonal(v, y, k) = (float)((double)season_sum(k) / months_in_season(k));
-  }
-}
-
-float year_mean(int v, int y, const Array<float, 3>& seasonal, int nseasons) {
-  float sum = 0.0f;
-  for (int k = 1; k <= nseasons; ++k) sum = (float)((double)sum + seasonal(v, y, k));
-  return (float)((double)sum / nseasons);
 }
 
 void aggregate_seasons(int nvar, int nyears, int months_per_year, int nseasons,
@@ -73,8 +48,6 @@ void aggregate_years(int nvar, int nyears, int nseasons) {
 float block_mean(const RealMatrix& annual, int v, int i) {
   return (float)(((double)annual(v, i) + annual(v, i + 1) + annual(v, i + 2)) / 3.0);
 }
-
-int complete_blocks(int nyears) { return nyears >= 3 ? nyears / 3 : 0; }
 
 void aggregate_blocks(int period, int nvar, int nyears) {
   const int blocks = complete_blocks(nyears);

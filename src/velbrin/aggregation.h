@@ -26,18 +26,6 @@ void aggregate_years(int nvar, int nyears, int nseasons);
 // and, in period 1, n_blocks_cal.
 void aggregate_blocks(int period, int nvar, int nyears);
 
-// Seasonal means of one variable and year from its monthly values, shared by the observed and
-// the model aggregation: seasonal(v, y, k) = sum of the months ISEAS assigns to k /
-// months_in_season(k), for k = 1..nseasons.
-void season_means(int v, int y, const Array<float, 3>& monthly, int months_per_year, int nseasons,
-                  const IntVector& months_in_season, const IntMatrix& season_months,
-                  Array<float, 3>& seasonal);
-
-// Annual mean of one variable and year: sum of seasonal(v, y, 1..nseasons) / nseasons.
-float year_mean(int v, int y, const Array<float, 3>& seasonal, int nseasons);
-
-// Mean of years i, i + 1 and i + 2 of one variable of an annual series.
+// Mean of years i, i + 1 and i + 2 of one variable of an annual series, the three added in one
+// double-precision sum.
 float block_mean(const RealMatrix& annual, int v, int i);
-
-// Number of complete three-year blocks of a series of nyears years.
-int complete_blocks(int nyears);

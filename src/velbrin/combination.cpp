@@ -3,6 +3,7 @@
 #include "common/data.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
+#include "toolkit/correction_frame.h"
 #include "velbrin/core_state.h"
 
 namespace {
@@ -15,19 +16,6 @@ float ratio(float numerator, float denominator) {
 DoubleVector coarse_product("coarse_product", {max_vars});
 
 }  // namespace
-
-int block_of_year(int y, int n_blocks) {
-  int b = (int)((double)y / 3.0 + (double)0.99f);
-  if (b > n_blocks) b = n_blocks;
-  if (b < 1) b = 1;
-  return b;
-}
-
-float threshold_factor(float x, float f, float t) {
-  if (x < t && x >= 0.0f) return 1.0f;
-  if (x >= t && (double)x * f < t) return (float)((double)t / x * (double)1.001f);
-  return f;
-}
 
 void combine_and_write_back(int period, int nvar, int nyears, int base_year, int data_kind,
                             const IntVector& calendar_switch, const IntMatrix& month_length_table,

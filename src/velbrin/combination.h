@@ -14,12 +14,3 @@ void combine_and_write_back(int period, int nvar, int nyears, int base_year, int
                             const IntVector& months_in_season, const IntMatrix& season_months,
                             int nseasons, int months_per_year, float missing_value,
                             const RealVector& threshold, const IntVector& threshold_switch);
-
-// The three-year block of year index y: y / 3 + 0.99 in real arithmetic, truncated, lowered to
-// n_blocks when above it and raised to 1 when below 1.
-int block_of_year(int y, int n_blocks);
-
-// The threshold rule for a value x with combination factor f and threshold t: a dry value
-// (0 <= x < t) keeps its value (factor 1); a wet value (x >= t) whose corrected value x * f would
-// fall below t gets the factor t / x * 1.001; any other value keeps f.
-float threshold_factor(float x, float f, float t);

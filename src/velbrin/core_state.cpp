@@ -198,20 +198,6 @@ int core_month_length(int data_kind, int data_set, int base_year, int year_index
                            month_length_table, days_in_month);
 }
 
-bool nesting_switches_sum_to_zero(const IntMatrix& nesting_table) {
-  float sum = 0.0f;
-  for (int k = 1; k <= n_correction_types; ++k) {
-    for (int t = 1; t <= n_time_scales; ++t) sum = (float)((double)sum + nesting_table(t, k));
-  }
-  return sum == 0.0f;
-}
-
 void plan_passes(const IntMatrix& nesting_table, int n_iterations) {
-  cross_switch_sum = 0;
-  for (int t = 1; t <= n_time_scales; ++t) {
-    cross_switch_sum += nesting_table(t, 4) + nesting_table(t, 5);
-  }
-  pass_count = cross_switch_sum > 0 ? n_iterations + 2 : n_iterations + 1;
+  plan_passes(nesting_table, n_iterations, cross_switch_sum, pass_count);
 }
-
-bool is_extra_pass(int pass) { return pass == pass_count && cross_switch_sum > 0; }

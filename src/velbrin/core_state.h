@@ -1,5 +1,6 @@
 #pragma once
 #include "common/array.h"
+#include "toolkit/correction_frame.h"
 
 // Storage of the Velbrin correction core, shared by STANDARDISE and the correction steps it calls.
 //
@@ -130,29 +131,19 @@ extern RealMatrix cur_sorted_triannual;
 // included. Ends the run when nvar or nyears lies outside the capacities.
 void allocate_core_state(int nvar, int nyears);
 
-// The clipping rule of every correction step: a value above bound_high(period, variable) becomes
-// that bound; then a value below bound_low(period, variable) becomes that one (so crossed bounds
-// give the low bound).
+// The clipping rule of every correction step (clip_to_bounds of the correction frame) on the
+// bounds of the given period and variable.
 inline float clip_to_bounds(float value, int period, int variable) {
-  if (value > bound_high(period, variable)) value = bound_high(period, variable);
-  if (value < bound_low(period, variable)) value = bound_low(period, variable);
-  return value;
+  return clip_to_bounds(value, bound_low, bound_high, period, variable);
 }
 
 // Month length of month in year_index of data set data_set (1 model_cal, 2 model_val, 3 obs_cal)
-// whose base year is base_year: 1 for monthly data (data_kind non-zero), month_length_table(month,
-// data_set) under an own calendar, else days_in_month with February from DAYCOUNT.
+// whose base year is base_year: data_month_length with the core's days_in_month.
 int core_month_length(int data_kind, int data_set, int base_year, int year_index, int month,
                       const IntVector& calendar_switch, const IntMatrix& month_length_table);
 
-// Whether the 25 switches of nesting_table, added as a real sum, give 0: the core then returns at
-// once without touching anything.
-bool nesting_switches_sum_to_zero(const IntMatrix& nesting_table);
-
-// Sets cross_switch_sum (nesting_table(t, 4) + nesting_table(t, 5) over the five scales, -1
-// entries included) and pass_count: n_iterations + 1 passes, one more (the extra pass) when
-// cross_switch_sum is above 0.
+// Sets cross_switch_sum and pass_count by the pass plan of the correction frame.
 void plan_passes(const IntMatrix& nesting_table, int n_iterations);
 
 // Whether pass is the extra pass, in which every correlation correction is skipped.
-bool is_extra_pass(int pass);
+inline bool is_extra_pass(int pass) { return is_extra_pass(pass, pass_count, cross_switch_sum); }

@@ -8,46 +8,13 @@
 #include "common/format.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
+#include "toolkit/correction_frame.h"
 #include "toolkit/daily_lag1.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/season_lag1.h"
 #include "velbrin/aggregation.h"
 #include "velbrin/core_state.h"
 #include "velbrin/quantile_tables.h"
-
-namespace {
-
-// Mean of the valid days of one observed month; a month without one has no mean and ends the run.
-float observed_month_mean(int v, int y, int m, int length, int base_year, float missing_value) {
-  float sum = 0.0f;
-  int count = 0;
-  for (int d = 1; d <= length; ++d) {
-    const float x = obs_cal(v, y, m, d);
-    if (x > missing_value) {
-      sum = (float)((double)sum + x);
-      ++count;
-    }
-  }
-  if (count == 0) {
-    fail("observed calibration data: variable " + std::to_string(v) + " has no valid value in " +
-         "year " + std::to_string(base_year + y) + " month " + std::to_string(m));
-  }
-  return (float)((double)sum / count);
-}
-
-}  // namespace
-
-int triannual_switched_on(const IntMatrix& nesting_table) {
-  for (int k = 1; k <= 5; ++k) {
-    if (nesting_table(5, k) > 0) return 1;
-  }
-  return 0;
-}
-
-void print_triannual_warning() {
-  console_line(free_form_line({"           ******WARNING****** "}));
-  console_line(free_form_line({" with <40 years of data triannual parameters may be unstable!"}));
-}
 
 void form_observed_statistics(int nvar, int data_kind, int window_half_width, int nyears_obs_cal,
                               int base_year_obs_cal, const IntVector& calendar_switch,
@@ -81,7 +48,8 @@ void form_observed_statistics(int nvar, int data_kind, int window_half_width, in
       for (int m = 1; m <= months_per_year; ++m) {
         const int length =
             core_month_length(data_kind, 3, base_year, y, m, calendar_switch, month_length_table);
-        obs_month(v, y, m) = observed_month_mean(v, y, m, length, base_year, missing_value);
+        obs_month(v, y, m) =
+            observed_month_mean(obs_cal, v, y, m, length, base_year, missing_value);
       }
       season_means(v, y, obs_month, months_per_year, nseasons, months_in_season, season_months,
                    obs_season);

@@ -19,9 +19,3 @@ void form_observed_statistics(int nvar, int data_kind, int window_half_width, in
                               const IntMatrix& month_length_table, const IntMatrix& nesting_table,
                               int months_per_year, int nseasons, const IntVector& months_in_season,
                               const IntMatrix& season_months, float missing_value);
-
-// 1 when one of nesting_table(5, 1..5) is above 0, else 0 (a -1 does not count).
-int triannual_switched_on(const IntMatrix& nesting_table);
-
-// Prints the two lines of the triannual warning on the console.
-void print_triannual_warning();

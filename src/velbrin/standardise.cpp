@@ -8,6 +8,7 @@
 #include "common/fail.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
+#include "toolkit/correction_frame.h"
 #include "velbrin/aggregation.h"
 #include "velbrin/bounds_pass.h"
 #include "velbrin/combination.h"
@@ -24,39 +25,6 @@
 // correction back into model_cal and model_val.
 
 namespace {
-
-void check_years(const char* setting, int nyears) {
-  if (nyears < 0 || nyears > max_years) {
-    fail(std::string(setting) + " = " + std::to_string(nyears) + " is outside 0 to " +
-         std::to_string(max_years));
-  }
-}
-
-// Every month must belong to a season, and every season must have months: the seasonal
-// aggregates divide by months_in_season and the seasonal ratio needs the season of each month.
-void check_seasons(int nseasons, int months_per_year, const IntVector& months_in_season,
-                   const IntMatrix& season_months) {
-  if (nseasons < 0 || nseasons > max_seasons) {
-    fail("number of seasons " + std::to_string(nseasons) + " is outside 0 to " +
-         std::to_string(max_seasons));
-  }
-  for (int m = 1; m <= months_per_year; ++m) {
-    if (ISEAS(m, nseasons, months_in_season, season_months, max_seasons, max_months) == 0) {
-      fail("month " + std::to_string(m) + " belongs to no season; the correction needs every " +
-           "month in a season");
-    }
-  }
-  for (int k = 1; k <= nseasons; ++k) {
-    if (months_in_season(k) == 0) {
-      fail("season " + std::to_string(k) + " has no months; the correction needs at least one");
-    }
-  }
-}
-
-// Whether one of the correlation switches (columns 3 to 5) of time scale t is non-zero.
-bool correlation_switched(const IntMatrix& nesting_table, int t) {
-  return nesting_table(t, 3) != 0 || nesting_table(t, 4) != 0 || nesting_table(t, 5) != 0;
-}
 
 // Starts a period from its model data: values above missing_value as they are, every other value
 // as missing_value, in both working_copy and working_day.

@@ -1,0 +1,137 @@
+#include "toolkit/correction_frame.h"
+
+#include <string>
+
+#include "common/console.h"
+#include "common/dimension.h"
+#include "common/fail.h"
+#include "common/format.h"
+#include "toolkit/calendar.h"
+
+namespace {
+
+// Seasonal sums of one variable and year; every season ISEAS can return lies within them.
+RealVector season_sum("season_sum", {max_seasons});
+
+}  // namespace
+
+float nesting_switch_sum(const IntMatrix& nesting_table) {
+  // Switches are small integers, so the real sum is exact in any order.
+  float sum = 0.0f;
+  for (int k = 1; k <= n_correction_types; ++k) {
+    for (int t = 1; t <= n_time_scales; ++t) sum = (float)((double)sum + nesting_table(t, k));
+  }
+  return sum;
+}
+
+bool nesting_switches_sum_to_zero(const IntMatrix& nesting_table) {
+  return nesting_switch_sum(nesting_table) == 0.0f;
+}
+
+void plan_passes(const IntMatrix& nesting_table, int n_iterations, int& cross_switch_sum,
+                 int& pass_count) {
+  cross_switch_sum = 0;
+  for (int t = 1; t <= n_time_scales; ++t) {
+    cross_switch_sum += nesting_table(t, 4) + nesting_table(t, 5);
+  }
+  pass_count = cross_switch_sum > 0 ? n_iterations + 2 : n_iterations + 1;
+}
+
+bool is_extra_pass(int pass, int pass_count, int cross_switch_sum) {
+  return pass == pass_count && cross_switch_sum > 0;
+}
+
+bool correlation_switched(const IntMatrix& nesting_table, int t) {
+  return nesting_table(t, 3) != 0 || nesting_table(t, 4) != 0 || nesting_table(t, 5) != 0;
+}
+
+void check_years(const char* setting, int nyears) {
+  if (nyears < 0 || nyears > max_years) {
+    fail(std::string(setting) + " = " + std::to_string(nyears) + " is outside 0 to " +
+         std::to_string(max_years));
+  }
+}
+
+void check_seasons(int nseasons, int months_per_year, const IntVector& months_in_season,
+                   const IntMatrix& season_months) {
+  if (nseasons < 0 || nseasons > max_seasons) {
+    fail("number of seasons " + std::to_string(nseasons) + " is outside 0 to " +
+         std::to_string(max_seasons));
+  }
+  for (int m = 1; m <= months_per_year; ++m) {
+    if (ISEAS(m, nseasons, months_in_season, season_months, max_seasons, max_months) == 0) {
+      fail("month " + std::to_string(m) + " belongs to no season; the correction needs every " +
+           "month in a season");
+    }
+  }
+  for (int k = 1; k <= nseasons; ++k) {
+    if (months_in_season(k) == 0) {
+      fail("season " + std::to_string(k) + " has no months; the correction needs at least one");
+    }
+  }
+}
+
+int block_of_year(int y, int n_blocks) {
+  int b = (int)((double)y / 3.0 + (double)0.99f);
+  if (b > n_blocks) b = n_blocks;
+  if (b < 1) b = 1;
+  return b;
+}
+
+float threshold_factor(float x, float f, float t) {
+  if (x < t && x >= 0.0f) return 1.0f;
+  if (x >= t && (double)x * f < t) return (float)((double)t / x * (double)1.001f);
+  return f;
+}
+
+void season_means(int v, int y, const Array<float, 3>& monthly, int months_per_year, int nseasons,
+                  const IntVector& months_in_season, const IntMatrix& season_months,
+                  Array<float, 3>& seasonal) {
+  season_sum.fill(0.0f);
+  for (int m = 1; m <= months_per_year; ++m) {
+    const int s = ISEAS(m, nseasons, months_in_season, season_months, max_seasons, max_months);
+    season_sum(s) = (float)((double)season_sum(s) + monthly(v, y, m));
+  }
+  for (int k = 1; k <= nseasons; ++k) {
+    seasonal(v, y, k) = (float)((double)season_sum(k) / months_in_season(k));
+  }
+}
+
+float year_mean(int v, int y, const Array<float, 3>& seasonal, int nseasons) {
+  float sum = 0.0f;
+  for (int k = 1; k <= nseasons; ++k) sum = (float)((double)sum + seasonal(v, y, k));
+  return (float)((double)sum / nseasons);
+}
+
+int complete_blocks(int nyears) { return nyears >= 3 ? nyears / 3 : 0; }
+
+float observed_month_mean(const DataArray& obs, int v, int y, int m, int length, int base_year,
+                          float missing_value) {
+  float sum = 0.0f;
+  int count = 0;
+  for (int d = 1; d <= length; ++d) {
+    const float x = obs(v, y, m, d);
+    if (x > missing_value) {
+      sum = (float)((double)sum + x);
+      ++count;
+    }
+  }
+  // Every later observed statistic needs a value for every month.
+  if (count == 0) {
+    fail("observed calibration data: variable " + std::to_string(v) + " has no valid value in " +
+         "year " + std::to_string(base_year + y) + " month " + std::to_string(m));
+  }
+  return (float)((double)sum / count);
+}
+
+int triannual_switched_on(const IntMatrix& nesting_table) {
+  for (int k = 1; k <= n_correction_types; ++k) {
+    if (nesting_table(5, k) > 0) return 1;
+  }
+  return 0;
+}
+
+void print_triannual_warning() {
+  console_line(free_form_line({"           ******WARNING****** "}));
+  console_line(free_form_line({" with <40 years of data triannual parameters may be unstable!"}));
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include "common/array.h"
+
+// What both correction cores do alike: the gate and the pass plan, the checks of the settings,
+// the clipping rule, the seasonal and annual means, the three-year blocks, the observed monthly
+// means and the triannual warning. Each routine works on its arguments only; the cores keep their
+// own storage and pass it in.
+
+// The 25 switches of nesting_table (n_time_scales by n_correction_types) added as a real sum.
+float nesting_switch_sum(const IntMatrix& nesting_table);
+
+// Whether that sum is 0: the core then returns at once without touching anything.
+bool nesting_switches_sum_to_zero(const IntMatrix& nesting_table);
+
+// cross_switch_sum := nesting_table(t, 4) + nesting_table(t, 5) over the five scales (a -1 counts
+// as -1); pass_count := n_iterations + 1, or n_iterations + 2 (the extra pass) when
+// cross_switch_sum is above 0.
+void plan_passes(const IntMatrix& nesting_table, int n_iterations, int& cross_switch_sum,
+                 int& pass_count);
+
+// Whether pass is the extra pass (the last one while cross_switch_sum is above 0), in which every
+// correlation correction is skipped.
+bool is_extra_pass(int pass, int pass_count, int cross_switch_sum);
+
+// Whether one of the correlation switches (types 3 to 5) of time scale t is non-zero.
+bool correlation_switched(const IntMatrix& nesting_table, int t);
+
+// Ends the run when nyears, the value of the setting named `setting`, lies outside 0..max_years.
+void check_years(const char* setting, int nyears);
+
+// Ends the run when nseasons lies outside 0..max_seasons, a month 1..months_per_year belongs to no
+// season, or a season 1..nseasons lists no month: the seasonal means divide by months_in_season
+// and every seasonal ratio needs the season of its month.
+void check_seasons(int nseasons, int months_per_year, const IntVector& months_in_season,
+                   const IntMatrix& season_months);
+
+// The clipping rule of the corrections and of the combination: a value above high(period,
+// variable) becomes that bound; then a value below low(period, variable) becomes that one (so
+// crossed bounds give the low bound).
+inline float clip_to_bounds(float value, const RealMatrix& low, const RealMatrix& high, int period,
+                            int variable) {
+  if (value > high(period, variable)) value = high(period, variable);
+  if (value < low(period, variable)) value = low(period, variable);
+  return value;
+}
+
+// The three-year block of year index y: y / 3 + 0.99 in real arithmetic, truncated, lowered to
+// n_blocks when above it and raised to 1 when below 1.
+int block_of_year(int y, int n_blocks);
+
+// The threshold rule for a valid value x with combination factor f and threshold t: a dry value
+// (0 <= x < t) gets the factor 1; a wet value (x >= t) whose scaled value x * f would fall below
+// t gets t / x * 1.001; any other value keeps f.
+float threshold_factor(float x, float f, float t);
+
+// Seasonal means of variable v and year index y: seasonal(v, y, k) = the sum of the months of
+// monthly(v, y, 1..months_per_year) that ISEAS gives season k, divided by months_in_season(k),
+// for k = 1..nseasons. Sums accumulate in single precision in month order.
+void season_means(int v, int y, const Array<float, 3>& monthly, int months_per_year, int nseasons,
+                  const IntVector& months_in_season, const IntMatrix& season_months,
+                  Array<float, 3>& seasonal);
+
+// Annual mean of variable v and year index y: sum of seasonal(v, y, 1..nseasons) / nseasons.
+float year_mean(int v, int y, const Array<float, 3>& seasonal, int nseasons);
+
+// Number of complete three-year blocks of nyears years (nyears / 3, 0 for fewer than 3).
+int complete_blocks(int nyears);
+
+// Mean of the values of obs(v, y, m, 1..length) above missing_value; a month without one has no
+// mean and ends the run naming the calendar year base_year + y.
+float observed_month_mean(const DataArray& obs, int v, int y, int m, int length, int base_year,
+                          float missing_value);
+
+// 1 when one of nesting_table(5, 1..5) is above 0, else 0 (a -1 does not count).
+int triannual_switched_on(const IntMatrix& nesting_table);
+
+// Prints the two lines of the triannual warning on the console.
+void print_triannual_warning();
