@@ -7,6 +7,7 @@
 #include "common/fail.h"
 #include "common/format.h"
 #include "toolkit/calendar.h"
+#include "toolkit/matrix_products.h"
 
 namespace {
 
@@ -134,4 +135,77 @@ int triannual_switched_on(const IntMatrix& nesting_table) {
 void print_triannual_warning() {
   console_line(free_form_line({"           ******WARNING****** "}));
   console_line(free_form_line({" with <40 years of data triannual parameters may be unstable!"}));
+}
+
+namespace {
+
+constexpr int max_cells = max_months * max_days;
+
+std::vector<RealMatrix> cell_matrices(const char* name) {
+  return std::vector<RealMatrix>(max_cells + 1, RealMatrix(name, {max_vars, max_vars}));
+}
+
+}  // namespace
+
+CorrelationWalk::CorrelationWalk(const char* name)
+    : coef_obs(name, {max_vars, max_vars}),
+      innov_obs(name, {max_vars, max_vars}),
+      coef_model(name, {max_vars, max_vars}),
+      innov_inv_model(name, {max_vars, max_vars}),
+      reference(name, {max_vars}),
+      value(name, {max_vars}),
+      mean(name, {max_vars}),
+      sd(name, {max_vars}),
+      result(name, {max_vars}),
+      cell_coef_obs_(cell_matrices(name)),
+      cell_innov_transfer_(cell_matrices(name)),
+      cell_lag_transfer_(cell_matrices(name)),
+      cell_ready_(name, {max_cells}),
+      anomaly_(name, {max_vars}),
+      state_corrected_(name, {max_vars}),
+      state_uncorrected_(name, {max_vars}),
+      innov_term_(name, {max_vars}),
+      persist_term_(name, {max_vars}),
+      lag_term_(name, {max_vars}) {}
+
+void CorrelationWalk::start() { cell_ready_.fill(0); }
+
+void CorrelationWalk::prepare(int cell, int nvar) {
+  RealMatrix& a_obs = cell_coef_obs_.at(cell);
+  for (int j = 1; j <= nvar; ++j) {
+    for (int i = 1; i <= nvar; ++i) a_obs(i, j) = coef_obs(i, j);
+  }
+  MATMAT(innov_obs, innov_inv_model, cell_innov_transfer_.at(cell), nvar, max_vars);
+  MATMAT(cell_innov_transfer_.at(cell), coef_model, cell_lag_transfer_.at(cell), nvar, max_vars);
+  cell_ready_(cell) = 1;
+}
+
+void CorrelationWalk::step(bool first, int cell, int nvar, float missing_value) {
+  for (int i = 1; i <= nvar; ++i) {
+    const float s = sd(i);
+    // A missing value taken as it stands would lie tens of SDs off and, through the state, pull
+    // the following time steps off for about ten steps.
+    anomaly_(i) = reference(i) <= missing_value || s == 0.0f
+                      ? 0.0f
+                      : (float)(((double)value(i) - (double)mean(i)) / (double)s);
+  }
+  if (first) {
+    for (int i = 1; i <= nvar; ++i) {
+      state_corrected_(i) = anomaly_(i);
+      state_uncorrected_(i) = anomaly_(i);
+    }
+  }
+  MATMUL(cell_innov_transfer_.at(cell), anomaly_, innov_term_, nvar, max_vars);
+  MATMUL(cell_coef_obs_.at(cell), state_corrected_, persist_term_, nvar, max_vars);
+  MATMUL(cell_lag_transfer_.at(cell), state_uncorrected_, lag_term_, nvar, max_vars);
+  for (int i = 1; i <= nvar; ++i) {
+    // The state carries the corrected anomaly before any clipping.
+    const float corrected =
+        (float)(((double)persist_term_(i) + (double)innov_term_(i)) - (double)lag_term_(i));
+    state_corrected_(i) = corrected;
+    state_uncorrected_(i) = anomaly_(i);
+    result(i) = reference(i) <= missing_value
+                    ? value(i)
+                    : (float)((double)sd(i) * (double)corrected + (double)mean(i));
+  }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "common/array.h"
 
 // What both correction cores do alike: the gate and the pass plan, the checks of the settings,
@@ -76,3 +78,36 @@ int triannual_switched_on(const IntMatrix& nesting_table);
 
 // Prints the two lines of the triannual warning on the console.
 void print_triannual_warning();
+
+// The walk of the correlation correction over one series of one period, cell by cell. A cell is
+// the unit that one set of lag-1 models belongs to (a calendar day, a month, a season, or the
+// whole series), numbered 1..max_months * max_days. With z(t) the standardised anomalies of a
+// time step and A, B the lag-1 models of its cell (O observed, M calibration model):
+//   z'(t) = A_O z'(t-1) + B_O B_M^-1 z(t) - (B_O B_M^-1 A_M) z(t-1),
+// z'(0) and z(0) taken as z(1). A value whose reference (uncorrected) value is at or below
+// missing_value enters the state with an anomaly of 0 and keeps its working value; a current SD
+// of 0 gives an anomaly of 0 with no division. Each core has one walk object in static storage.
+class CorrelationWalk {
+ public:
+  explicit CorrelationWalk(const char* name);
+
+  // Forgets the matrices of every cell; each walk starts afresh.
+  void start();
+  bool ready(int cell) const { return cell_ready_(cell) != 0; }
+  // Forms the products of cell from the leading nvar by nvar part of coef_obs (A_O), innov_obs
+  // (B_O), coef_model (A_M) and innov_inv_model (B_M^-1), which the caller fills first.
+  void prepare(int cell, int nvar);
+  // One time step in cell from reference, value, mean and sd (1..nvar, filled by the caller):
+  // result(i) := sd(i) z'_i + mean(i), or value(i) for a missing value; the caller clips it.
+  // first starts the state.
+  void step(bool first, int cell, int nvar, float missing_value);
+
+  RealMatrix coef_obs, innov_obs, coef_model, innov_inv_model;
+  RealVector reference, value, mean, sd, result;
+
+ private:
+  // Per cell: A_O, G = B_O B_M^-1 and H = G A_M; a cell's matrices do not change within a walk.
+  std::vector<RealMatrix> cell_coef_obs_, cell_innov_transfer_, cell_lag_transfer_;
+  IntVector cell_ready_;
+  RealVector anomaly_, state_corrected_, state_uncorrected_, innov_term_, persist_term_, lag_term_;
+};

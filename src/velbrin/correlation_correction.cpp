@@ -1,115 +1,64 @@
 #include "velbrin/correlation_correction.h"
 
-#include <vector>
-
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
+#include "toolkit/correction_frame.h"
 #include "toolkit/daily_lag1.h"
 #include "toolkit/lag1_model.h"
-#include "toolkit/matrix_products.h"
 #include "toolkit/season_lag1.h"
 #include "velbrin/core_state.h"
 
 namespace {
 
-// Cells of the walk: calendar days (month - 1) * max_days + day at the daily scale, months or
-// seasons at the monthly and seasonal scales, 1 for a whole series.
-constexpr int max_cells = max_months * max_days;
+CorrelationWalk walk("velbrin_correlation_walk");
 
-// G = B_O B_M^-1 and H = G A_M depend on the cell only, so each walk forms them once per cell
-// (the same products as forming them at every time step) and keeps A_O beside them.
-std::vector<RealMatrix> cell_matrices(const char* name) {
-  return std::vector<RealMatrix>(max_cells + 1, RealMatrix(name, {max_vars, max_vars}));
-}
-std::vector<RealMatrix> cell_a_obs = cell_matrices("cell_a_obs");
-std::vector<RealMatrix> cell_g = cell_matrices("cell_g");
-std::vector<RealMatrix> cell_h = cell_matrices("cell_h");
-IntVector cell_ready("cell_ready", {max_cells});
-
-RealMatrix a_obs("a_obs", {max_vars, max_vars});
-RealMatrix b_obs("b_obs", {max_vars, max_vars});
-RealMatrix b_model_inverse("b_model_inverse", {max_vars, max_vars});
-RealMatrix a_model("a_model", {max_vars, max_vars});
-
-// The correlation state: corrected (previous) and standardised (uncorrected) anomalies of the
-// previous time step; z the anomalies of the current one.
-RealVector state_corrected("state_corrected", {max_vars});
-RealVector state_standardised("state_standardised", {max_vars});
-RealVector anomaly("anomaly", {max_vars});
-RealVector g_z("g_z", {max_vars});
-RealVector a_p("a_p", {max_vars});
-RealVector h_u("h_u", {max_vars});
-
-// Reads the four matrices of one cell into a_obs, b_obs, a_model, b_model_inverse through
-// element(i, j, which) and stores A_O, G and H of the cell.
+// Fills the walk's four matrices of cell through element(i, j, which) (0 A_O, 1 B_O, 2 A_M,
+// 3 B_M^-1) and forms the cell's products.
 template <typename Element>
 void prepare_cell(int cell, int nvar, const Element& element) {
   for (int j = 1; j <= nvar; ++j) {
     for (int i = 1; i <= nvar; ++i) {
-      a_obs(i, j) = element(i, j, 0);
-      b_obs(i, j) = element(i, j, 1);
-      a_model(i, j) = element(i, j, 2);
-      b_model_inverse(i, j) = element(i, j, 3);
+      walk.coef_obs(i, j) = element(i, j, 0);
+      walk.innov_obs(i, j) = element(i, j, 1);
+      walk.coef_model(i, j) = element(i, j, 2);
+      walk.innov_inv_model(i, j) = element(i, j, 3);
     }
   }
-  MATMAT(b_obs, b_model_inverse, cell_g.at(cell), nvar, max_vars);
-  MATMAT(cell_g.at(cell), a_model, cell_h.at(cell), nvar, max_vars);
-  for (int j = 1; j <= nvar; ++j) {
-    for (int i = 1; i <= nvar; ++i) cell_a_obs.at(cell)(i, j) = a_obs(i, j);
-  }
-  cell_ready(cell) = 1;
+  walk.prepare(cell, nvar);
 }
 
-// One time step of the walk in cell `cell`: value(i) is the working-series value of variable i,
-// mean(i) and sd(i) its current statistics in the cell.
-template <typename Value, typename Mean, typename Sd>
-void correct_step(bool first, int cell, int nvar, int period, bool clip, const Value& value,
-                  const Mean& mean, const Sd& sd) {
+// One time step of the walk in cell `cell`: reference(i) is the reference (uncorrected) value of
+// variable i, value(i) its working-series value, corrected in place, mean(i) and sd(i) its
+// current statistics in the cell.
+template <typename Reference, typename Value, typename Mean, typename Sd>
+void correct_step(bool first, int cell, int nvar, int period, bool clip, float missing_value,
+                  const Reference& reference, const Value& value, const Mean& mean, const Sd& sd) {
   for (int i = 1; i <= nvar; ++i) {
-    const float s = sd(i);
-    // A calendar-day SD of 0 (all window values equal) gives the anomaly 0, not a division.
-    anomaly(i) =
-        s == 0.0f
-            ? 0.0f
-            : static_cast<float>((static_cast<double>(value(i)) - static_cast<double>(mean(i))) /
-                                 static_cast<double>(s));
+    walk.reference(i) = reference(i);
+    walk.value(i) = value(i);
+    walk.mean(i) = mean(i);
+    walk.sd(i) = sd(i);
   }
-  if (first) {
-    for (int i = 1; i <= nvar; ++i) {
-      state_corrected(i) = anomaly(i);
-      state_standardised(i) = anomaly(i);
-    }
-  }
-  MATMUL(cell_g.at(cell), anomaly, g_z, nvar, max_vars);
-  MATMUL(cell_a_obs.at(cell), state_corrected, a_p, nvar, max_vars);
-  MATMUL(cell_h.at(cell), state_standardised, h_u, nvar, max_vars);
+  walk.step(first, cell, nvar, missing_value);
   for (int i = 1; i <= nvar; ++i) {
-    const float corrected = static_cast<float>(
-        (static_cast<double>(a_p(i)) + static_cast<double>(g_z(i))) - static_cast<double>(h_u(i)));
-    state_corrected(i) = corrected;
-    state_standardised(i) = anomaly(i);
-    const float x = static_cast<float>(static_cast<double>(sd(i)) * static_cast<double>(corrected) +
-                                       static_cast<double>(mean(i)));
-    value(i) = clip ? clip_to_bounds(x, period, i) : x;
+    value(i) = clip ? clip_to_bounds(walk.result(i), period, i) : walk.result(i);
   }
 }
-
-void start_walk() { cell_ready.fill(0); }
 
 void walk_daily(int period, int nvar, const IntVector& days_in_month,
                 const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                int months_per_year, int nyears, int base_year) {
-  start_walk();
+                int months_per_year, float missing_value, int nyears, int base_year) {
+  walk.start();
   bool first = true;
   for (int y = 1; y <= nyears; ++y) {
     for (int m = 1; m <= months_per_year; ++m) {
-      const int length =
-          month_length(m, y, base_year, period, calendar_switch, month_length_table, days_in_month);
+      const int length = data_month_length(0, m, y, base_year, period, calendar_switch,
+                                           month_length_table, days_in_month);
       for (int d = 1; d <= length; ++d) {
         const int cell = (m - 1) * max_days + d;
-        if (cell_ready(cell) == 0) {
+        if (!walk.ready(cell)) {
           prepare_cell(cell, nvar, [&](int i, int j, int which) {
             switch (which) {
               case 0:
@@ -124,7 +73,8 @@ void walk_daily(int period, int nvar, const IntVector& days_in_month,
           });
         }
         correct_step(
-            first, cell, nvar, period, true,
+            first, cell, nvar, period, true, missing_value,
+            [&](int i) { return working_copy(i, y, m, d); },
             [&](int i) -> float& { return working_day(i, y, m, d); },
             [&](int i) { return cur_stats_day.mean(i, m, d); },
             [&](int i) { return cur_stats_day.sd(i, m, d); });
@@ -134,15 +84,17 @@ void walk_daily(int period, int nvar, const IntVector& days_in_month,
   }
 }
 
-// Monthly or seasonal scale: cells 1..count of working (variable, year index, cell).
-void walk_cells(int period, int nvar, bool clip, Array<float, 3>& working, int count, int nyears,
+// Monthly or seasonal scale: cells 1..count of working (variable, year index, cell), whose
+// reference series is reference.
+void walk_cells(int period, int nvar, bool clip, float missing_value,
+                const Array<float, 3>& reference, Array<float, 3>& working, int count, int nyears,
                 const Lag1ModelRecord<3>& obs_model, const Lag1ModelRecord<3>& cal_model,
                 const CellStatistics& cur) {
-  start_walk();
+  walk.start();
   bool first = true;
   for (int y = 1; y <= nyears; ++y) {
     for (int k = 1; k <= count; ++k) {
-      if (cell_ready(k) == 0) {
+      if (!walk.ready(k)) {
         prepare_cell(k, nvar, [&](int i, int j, int which) {
           switch (which) {
             case 0:
@@ -157,18 +109,19 @@ void walk_cells(int period, int nvar, bool clip, Array<float, 3>& working, int c
         });
       }
       correct_step(
-          first, k, nvar, period, clip, [&](int i) -> float& { return working(i, y, k); },
-          [&](int i) { return cur.mean(i, k); }, [&](int i) { return cur.sd(i, k); });
+          first, k, nvar, period, clip, missing_value, [&](int i) { return reference(i, y, k); },
+          [&](int i) -> float& { return working(i, y, k); }, [&](int i) { return cur.mean(i, k); },
+          [&](int i) { return cur.sd(i, k); });
       first = false;
     }
   }
 }
 
 // Annual or triannual scale: working (variable, year index or block), one cell.
-void walk_series(int period, int nvar, RealMatrix& working, int n_steps,
-                 const Lag1ModelRecord<2>& obs_model, const Lag1ModelRecord<2>& cal_model,
-                 const SeriesStatistics& cur) {
-  start_walk();
+void walk_series(int period, int nvar, float missing_value, const RealMatrix& reference,
+                 RealMatrix& working, int n_steps, const Lag1ModelRecord<2>& obs_model,
+                 const Lag1ModelRecord<2>& cal_model, const SeriesStatistics& cur) {
+  walk.start();
   if (n_steps < 1) return;
   prepare_cell(1, nvar, [&](int i, int j, int which) {
     switch (which) {
@@ -184,8 +137,9 @@ void walk_series(int period, int nvar, RealMatrix& working, int n_steps,
   });
   for (int t = 1; t <= n_steps; ++t) {
     correct_step(
-        t == 1, 1, nvar, period, true, [&](int i) -> float& { return working(i, t); },
-        [&](int i) { return cur.mean(i); }, [&](int i) { return cur.sd(i); });
+        t == 1, 1, nvar, period, true, missing_value, [&](int i) { return reference(i, t); },
+        [&](int i) -> float& { return working(i, t); }, [&](int i) { return cur.mean(i); },
+        [&](int i) { return cur.sd(i); });
   }
 }
 
@@ -222,7 +176,7 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                        nesting_table, missing_value, months_per_year);
       }
       walk_daily(period, nvar, days_in_month, calendar_switch, month_length_table, months_per_year,
-                 nyears, base_year);
+                 missing_value, nyears, base_year);
       break;
     case 2:
       AVSDS(working_month, nvar, nyears, cur_stats_month.mean, cur_stats_month.sd,
@@ -234,8 +188,9 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                         months_per_year, 2, max_months);
       }
       // The monthly working series of daily data is never clipped.
-      walk_cells(period, nvar, data_kind != 0, working_month, months_per_year, nyears,
-                 obs_lag1_model_month, cal_lag1_model_month, cur_stats_month);
+      walk_cells(period, nvar, data_kind != 0, missing_value, aggregate_month, working_month,
+                 months_per_year, nyears, obs_lag1_model_month, cal_lag1_model_month,
+                 cur_stats_month);
       break;
     case 3:
       AVSDS(working_season, nvar, nyears, cur_stats_season.mean, cur_stats_season.sd,
@@ -246,8 +201,8 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                         cal_lag1_model_season.innovation, model_inversion, nesting_table, nseasons,
                         3, max_seasons);
       }
-      walk_cells(period, nvar, true, working_season, nseasons, nyears, obs_lag1_model_season,
-                 cal_lag1_model_season, cur_stats_season);
+      walk_cells(period, nvar, true, missing_value, aggregate_season, working_season, nseasons,
+                 nyears, obs_lag1_model_season, cal_lag1_model_season, cur_stats_season);
       break;
     case 4:
       AVSDY(working_year, nvar, nyears, cur_stats_year.mean, cur_stats_year.sd, cur_stats_year.lag1,
@@ -256,8 +211,8 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
         C_G_CORL_YEAR(working_year, nvar, nyears_model_cal, cal_lag1_model_year.coefficient,
                       cal_lag1_model_year.innovation, model_inversion, nesting_table, 4);
       }
-      walk_series(period, nvar, working_year, nyears, obs_lag1_model_year, cal_lag1_model_year,
-                  cur_stats_year);
+      walk_series(period, nvar, missing_value, aggregate_year, working_year, nyears,
+                  obs_lag1_model_year, cal_lag1_model_year, cur_stats_year);
       break;
     case 5:
       AVSDY(working_triannual, nvar, n_blocks_model, cur_stats_triannual.mean,
@@ -267,8 +222,9 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
         C_G_CORL_YEAR(working_triannual, nvar, n_blocks_model, cal_lag1_model_triannual.coefficient,
                       cal_lag1_model_triannual.innovation, model_inversion, nesting_table, 5);
       }
-      walk_series(period, nvar, working_triannual, n_blocks_model, obs_lag1_model_triannual,
-                  cal_lag1_model_triannual, cur_stats_triannual);
+      walk_series(period, nvar, missing_value, aggregate_triannual, working_triannual,
+                  n_blocks_model, obs_lag1_model_triannual, cal_lag1_model_triannual,
+                  cur_stats_triannual);
       break;
     default:
       break;

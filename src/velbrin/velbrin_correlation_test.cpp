@@ -213,6 +213,60 @@ TEST_F(CorrelationCorrection, ZeroCalendarDaySdGivesZeroAnomalies) {
       for (int d = 1; d <= 28; ++d) ASSERT_EQ(working_day(1, y, m, d), 4.0f);
 }
 
+TEST_F(CorrelationCorrection, MissingDayDoesNotPullTheFollowingDaysOff) {
+  // One variable, two years of daily data (2004 a leap year), one missing day per year. Its
+  // reference value is missing_value; its working value is missing_value in year 1 and, as a
+  // mean correction and its clipping could leave it, -7 in year 2. It enters the state with an
+  // anomaly of 0 and keeps its working value; taken as it stands, the day after it would lie some
+  // 20 SDs off.
+  nesting_table(1, 3) = 1;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= 31; ++d) {
+      obs_lag1_model_day.coefficient(m, d, 1, 1) = 0.7f;
+      obs_lag1_model_day.innovation(m, d, 1, 1) = 0.7f;
+      cal_lag1_model_day.coefficient(m, d, 1, 1) = 0.85f;
+      cal_lag1_model_day.innovation(m, d, 1, 1) = 1.9f;
+    }
+  std::vector<std::array<int, 3>> dates;
+  for (int y = 1; y <= 2; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1;
+           d <= month_length(m, y, 2003, 2, calendar_switch, month_length_table, days_in_month);
+           ++d) {
+        dates.push_back({y, m, d});
+        working_day(1, y, m, d) = 20.0f + 4.0f * std::sin(0.3f * (y * 372 + m * 31 + d));
+        working_copy(1, y, m, d) = working_day(1, y, m, d);
+      }
+  for (int y = 1; y <= 2; ++y) working_copy(1, y, 3, 10) = -999.0f;
+  working_day(1, 1, 3, 10) = -999.0f;
+  working_day(1, 2, 3, 10) = -7.0f;
+  std::vector<double> x;
+  for (const auto& t : dates) x.push_back(working_day(1, t[0], t[1], t[2]));
+
+  correct_correlation(1, 2, 2, 3, 0, nesting_table, 1, 0, 3, days_in_month, calendar_switch,
+                      month_length_table, 12, 4, -999.0f, 2, 1990, 2, 2003);
+
+  const double g = 0.7 * (double)1.9f, h = g * (double)0.85f, ao = (double)0.7f;
+  double p = 0, u = 0;
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    const int y = dates[k][0], m = dates[k][1], d = dates[k][2];
+    const bool missing = m == 3 && d == 10;
+    const double mean = cur_stats_day.mean(1, m, d), sd = cur_stats_day.sd(1, m, d);
+    const double z = missing ? 0.0 : (x[k] - mean) / sd;
+    if (k == 0) p = u = z;
+    const double corrected = ao * p + g * z - h * u;
+    p = corrected;
+    u = z;
+    const float got = working_day(1, y, m, d);
+    if (missing) {
+      EXPECT_EQ(got, (float)x[k]) << y;
+    } else {
+      ASSERT_NEAR(got, sd * corrected + mean, 5e-4) << y << " " << m << " " << d;
+    }
+  }
+  for (int y = 1; y <= 2; ++y) EXPECT_LT(std::fabs(working_day(1, y, 3, 11) - 20.0f), 8.0f) << y;
+}
+
 TEST_F(CorrelationCorrection, AnnualCalibrationFitMovesTheLag1TowardTheObservedModel) {
   // Observed model: lag-1 0.8, innovation sqrt(1 - 0.64); the calibration period is white-ish.
   nesting_table(4, 3) = 1;
