@@ -1,64 +1,20 @@
 #include "askarn/askarn_correlation_correction.h"
 
-#include <vector>
-
 #include "askarn/askarn_mean_correction.h"
 #include "askarn/askarn_state.h"
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
+#include "toolkit/correction_frame.h"
 #include "toolkit/daily_lag1.h"
 #include "toolkit/lag1_model.h"
-#include "toolkit/matrix_products.h"
 #include "toolkit/season_lag1.h"
 
 namespace askarn {
 
 namespace {
 
-// Cells of a walk: calendar day (month - 1) * max_days + day at the daily scale, the month or
-// season at the monthly and seasonal scales, 1 for the annual and three-year series.
-constexpr int max_cells = max_months * max_days;
-
-// A cell's matrices do not change during a walk, so the products innov_transfer = B_O B_M^-1 and
-// lag_transfer = innov_transfer A_M are formed once per cell, at its first time step, and kept
-// with A_O; forming them again at every time step would give the same values.
-std::vector<RealMatrix> cell_matrices(const char* name) {
-  return std::vector<RealMatrix>(max_cells + 1, RealMatrix(name, {max_vars, max_vars}));
-}
-std::vector<RealMatrix> cell_coef_obs = cell_matrices("cell_coef_obs");
-std::vector<RealMatrix> cell_innov_transfer = cell_matrices("cell_innov_transfer");
-std::vector<RealMatrix> cell_lag_transfer = cell_matrices("cell_lag_transfer");
-IntVector cell_ready("cell_ready", {max_cells});
-
-RealMatrix coef_model_cell("coef_model_cell", {max_vars, max_vars});
-RealMatrix innov_inv_model_cell("innov_inv_model_cell", {max_vars, max_vars});
-RealMatrix innov_obs_cell("innov_obs_cell", {max_vars, max_vars});
-
-RealVector anomaly("anomaly", {max_vars});
-RealVector state_corrected("state_corrected", {max_vars});      // z'(t-1)
-RealVector state_uncorrected("state_uncorrected", {max_vars});  // z(t-1)
-RealVector innov_term("innov_term", {max_vars});
-RealVector persist_term("persist_term", {max_vars});
-RealVector lag_term("lag_term", {max_vars});
-
-// Copies the four matrices of one cell, read through element(i, j, which) with which 0 A_O,
-// 1 B_O, 2 A_M, 3 B_M^-1, and forms the cell's two products.
-template <typename Element>
-void prepare_cell(int cell, int nvar, const Element& element) {
-  RealMatrix& coef_obs = cell_coef_obs.at(cell);
-  for (int j = 1; j <= nvar; ++j) {
-    for (int i = 1; i <= nvar; ++i) {
-      coef_obs(i, j) = element(i, j, 0);
-      innov_obs_cell(i, j) = element(i, j, 1);
-      coef_model_cell(i, j) = element(i, j, 2);
-      innov_inv_model_cell(i, j) = element(i, j, 3);
-    }
-  }
-  MATMAT(innov_obs_cell, innov_inv_model_cell, cell_innov_transfer.at(cell), nvar, max_vars);
-  MATMAT(cell_innov_transfer.at(cell), coef_model_cell, cell_lag_transfer.at(cell), nvar, max_vars);
-  cell_ready(cell) = 1;
-}
+CorrelationWalk walk("askarn_correlation_walk");
 
 // One time step in cell `cell`: raw(i) is the uncorrected value of variable i, value(i) its working
 // value, mean(i) and sd(i) its current statistics, out(i) the corrected slot it is written to.
@@ -66,40 +22,10 @@ template <typename Raw, typename Value, typename Mean, typename Sd, typename Out
 void walk_step(bool first, int cell, bool clip, const Raw& raw, const Value& value,
                const Mean& mean, const Sd& sd, const Out& out) {
   const int nvar = settings.nvar;
+  // A missing value keeps its working value; the combination writes missing_value back for it.
+  walk.step(first, cell, nvar, settings.missing_value, raw, value, mean, sd);
   for (int v = 1; v <= nvar; ++v) {
-    const float s = sd(v);
-    // A missing value (its uncorrected value raised to missing_value) carries no anomaly: taken
-    // as it stands it would be tens of SDs off and, through the state, corrupt the following time
-    // steps. A calendar day whose window holds no pair of valid values, or only equal ones, has
-    // SD 0: its anomaly is 0 rather than a division by 0.
-    anomaly(v) =
-        raw(v) <= settings.missing_value || s == 0.0f
-            ? 0.0f
-            : static_cast<float>((static_cast<double>(value(v)) - static_cast<double>(mean(v))) /
-                                 static_cast<double>(s));
-  }
-  if (first) {
-    for (int v = 1; v <= nvar; ++v) {
-      state_corrected(v) = anomaly(v);
-      state_uncorrected(v) = anomaly(v);
-    }
-  }
-  MATMUL(cell_innov_transfer.at(cell), anomaly, innov_term, nvar, max_vars);
-  MATMUL(cell_coef_obs.at(cell), state_corrected, persist_term, nvar, max_vars);
-  MATMUL(cell_lag_transfer.at(cell), state_uncorrected, lag_term, nvar, max_vars);
-  for (int v = 1; v <= nvar; ++v) {
-    const float corrected = static_cast<float>(
-        (static_cast<double>(persist_term(v)) + static_cast<double>(innov_term(v))) -
-        static_cast<double>(lag_term(v)));
-    state_corrected(v) = corrected;
-    state_uncorrected(v) = anomaly(v);
-    // A missing value keeps its working value; the combination writes missing_value back for it.
-    const float x =
-        raw(v) <= settings.missing_value
-            ? value(v)
-            : static_cast<float>(static_cast<double>(sd(v)) * static_cast<double>(corrected) +
-                                 static_cast<double>(mean(v)));
-    out(v) = clip ? clip_to_bounds(x, period, v) : x;
+    out(v) = clip ? clip_to_bounds(walk.result(v), period, v) : walk.result(v);
   }
 }
 
@@ -114,15 +40,15 @@ void daily_member() {
                    s.calendar_switch, s.month_length_table, inversion_mode, s.nesting_table,
                    s.missing_value, s.months_per_year);
   }
-  cell_ready.fill(0);
+  walk.start();
   bool first = true;
   for (int y = 1; y <= nyears_period; ++y) {
     for (int m = 1; m <= s.months_per_year; ++m) {
       const int length = period_month_length(y, m);
       for (int d = 1; d <= length; ++d) {
         const int cell = (m - 1) * max_days + d;
-        if (cell_ready(cell) == 0) {
-          prepare_cell(cell, s.nvar, [&](int i, int j, int which) {
+        if (!walk.ready(cell)) {
+          walk.prepare(cell, s.nvar, [&](int i, int j, int which) {
             switch (which) {
               case 0:
                 return coef_obs_daily(m, d, i, j);
@@ -161,12 +87,12 @@ void cell_member(int time_scale, const Array<float, 3>& raw, const Array<float, 
     C_G_CORL_SEASON(working, s.nvar, nyears_period, coef_model, innov_inv_model, inversion_mode,
                     s.nesting_table, count, time_scale, extent);
   }
-  cell_ready.fill(0);
+  walk.start();
   bool first = true;
   for (int y = 1; y <= nyears_period; ++y) {
     for (int k = 1; k <= count; ++k) {
-      if (cell_ready(k) == 0) {
-        prepare_cell(k, s.nvar, [&](int i, int j, int which) {
+      if (!walk.ready(k)) {
+        walk.prepare(k, s.nvar, [&](int i, int j, int which) {
           switch (which) {
             case 0:
               return coef_obs(k, i, j);
@@ -201,9 +127,9 @@ void series_member(int time_scale, const RealMatrix& raw, const RealMatrix& work
     C_G_CORL_YEAR(working, s.nvar, n, coef_model, innov_inv_model, inversion_mode, s.nesting_table,
                   time_scale);
   }
-  cell_ready.fill(0);
+  walk.start();
   if (n < 1) return;
-  prepare_cell(1, s.nvar, [&](int i, int j, int which) {
+  walk.prepare(1, s.nvar, [&](int i, int j, int which) {
     switch (which) {
       case 0:
         return coef_obs(i, j);
@@ -228,10 +154,7 @@ void series_member(int time_scale, const RealMatrix& raw, const RealMatrix& work
 void correlation_correction(int time_scale) {
   if (time_scale < 1 || time_scale > 5) return;
   const IntMatrix& nesting_table = settings.nesting_table;
-  if (nesting_table(time_scale, 3) == 0 && nesting_table(time_scale, 4) == 0 &&
-      nesting_table(time_scale, 5) == 0) {
-    return;
-  }
+  if (!correlation_switched(nesting_table, time_scale)) return;
   if (is_extra_pass()) return;
   // A lag-1 model needs two consecutive calibration values.
   if (time_scale > 1 && calibration_steps(time_scale) < 2) return;

@@ -148,15 +148,15 @@ std::vector<RealMatrix> cell_matrices(const char* name) {
 }  // namespace
 
 CorrelationWalk::CorrelationWalk(const char* name)
-    : coef_obs(name, {max_vars, max_vars}),
-      innov_obs(name, {max_vars, max_vars}),
-      coef_model(name, {max_vars, max_vars}),
-      innov_inv_model(name, {max_vars, max_vars}),
-      reference(name, {max_vars}),
-      value(name, {max_vars}),
-      mean(name, {max_vars}),
-      sd(name, {max_vars}),
-      result(name, {max_vars}),
+    : coef_obs_(name, {max_vars, max_vars}),
+      innov_obs_(name, {max_vars, max_vars}),
+      coef_model_(name, {max_vars, max_vars}),
+      innov_inv_model_(name, {max_vars, max_vars}),
+      reference_(name, {max_vars}),
+      value_(name, {max_vars}),
+      mean_(name, {max_vars}),
+      sd_(name, {max_vars}),
+      result_(name, {max_vars}),
       cell_coef_obs_(cell_matrices(name)),
       cell_innov_transfer_(cell_matrices(name)),
       cell_lag_transfer_(cell_matrices(name)),
@@ -170,24 +170,24 @@ CorrelationWalk::CorrelationWalk(const char* name)
 
 void CorrelationWalk::start() { cell_ready_.fill(0); }
 
-void CorrelationWalk::prepare(int cell, int nvar) {
+void CorrelationWalk::form_cell_products(int cell, int nvar) {
   RealMatrix& a_obs = cell_coef_obs_.at(cell);
   for (int j = 1; j <= nvar; ++j) {
-    for (int i = 1; i <= nvar; ++i) a_obs(i, j) = coef_obs(i, j);
+    for (int i = 1; i <= nvar; ++i) a_obs(i, j) = coef_obs_(i, j);
   }
-  MATMAT(innov_obs, innov_inv_model, cell_innov_transfer_.at(cell), nvar, max_vars);
-  MATMAT(cell_innov_transfer_.at(cell), coef_model, cell_lag_transfer_.at(cell), nvar, max_vars);
+  MATMAT(innov_obs_, innov_inv_model_, cell_innov_transfer_.at(cell), nvar, max_vars);
+  MATMAT(cell_innov_transfer_.at(cell), coef_model_, cell_lag_transfer_.at(cell), nvar, max_vars);
   cell_ready_(cell) = 1;
 }
 
-void CorrelationWalk::step(bool first, int cell, int nvar, float missing_value) {
+void CorrelationWalk::advance(bool first, int cell, int nvar, float missing_value) {
   for (int i = 1; i <= nvar; ++i) {
-    const float s = sd(i);
+    const float s = sd_(i);
     // A missing value taken as it stands would lie tens of SDs off and, through the state, pull
     // the following time steps off for about ten steps.
-    anomaly_(i) = reference(i) <= missing_value || s == 0.0f
+    anomaly_(i) = reference_(i) <= missing_value || s == 0.0f
                       ? 0.0f
-                      : (float)(((double)value(i) - (double)mean(i)) / (double)s);
+                      : (float)(((double)value_(i) - (double)mean_(i)) / (double)s);
   }
   if (first) {
     for (int i = 1; i <= nvar; ++i) {
@@ -204,8 +204,8 @@ void CorrelationWalk::step(bool first, int cell, int nvar, float missing_value) 
         (float)(((double)persist_term_(i) + (double)innov_term_(i)) - (double)lag_term_(i));
     state_corrected_(i) = corrected;
     state_uncorrected_(i) = anomaly_(i);
-    result(i) = reference(i) <= missing_value
-                    ? value(i)
-                    : (float)((double)sd(i) * (double)corrected + (double)mean(i));
+    result_(i) = reference_(i) <= missing_value
+                     ? value_(i)
+                     : (float)((double)sd_(i) * (double)corrected + (double)mean_(i));
   }
 }

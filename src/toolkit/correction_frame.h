@@ -94,18 +94,45 @@ class CorrelationWalk {
   // Forgets the matrices of every cell; each walk starts afresh.
   void start();
   bool ready(int cell) const { return cell_ready_(cell) != 0; }
-  // Forms the products of cell from the leading nvar by nvar part of coef_obs (A_O), innov_obs
-  // (B_O), coef_model (A_M) and innov_inv_model (B_M^-1), which the caller fills first.
-  void prepare(int cell, int nvar);
-  // One time step in cell from reference, value, mean and sd (1..nvar, filled by the caller):
-  // result(i) := sd(i) z'_i + mean(i), or value(i) for a missing value; the caller clips it.
-  // first starts the state.
-  void step(bool first, int cell, int nvar, float missing_value);
 
-  RealMatrix coef_obs, innov_obs, coef_model, innov_inv_model;
-  RealVector reference, value, mean, sd, result;
+  // Forms the matrices of cell from the leading nvar by nvar part of its lag-1 models, read
+  // through element(i, j, which): which 0 A_O, 1 B_O, 2 A_M, 3 B_M^-1.
+  template <typename Element>
+  void prepare(int cell, int nvar, const Element& element) {
+    for (int j = 1; j <= nvar; ++j) {
+      for (int i = 1; i <= nvar; ++i) {
+        coef_obs_(i, j) = element(i, j, 0);
+        innov_obs_(i, j) = element(i, j, 1);
+        coef_model_(i, j) = element(i, j, 2);
+        innov_inv_model_(i, j) = element(i, j, 3);
+      }
+    }
+    form_cell_products(cell, nvar);
+  }
+
+  // One time step in cell of variables 1..nvar: reference(i) the reference (uncorrected) value,
+  // value(i) the working value, mean(i) and sd(i) the current statistics of the cell. Afterwards
+  // result(i) is sd(i) z'_i + mean(i), or value(i) for a missing value, unclipped. first starts
+  // the state.
+  template <typename Reference, typename Value, typename Mean, typename Sd>
+  void step(bool first, int cell, int nvar, float missing_value, const Reference& reference,
+            const Value& value, const Mean& mean, const Sd& sd) {
+    for (int i = 1; i <= nvar; ++i) {
+      reference_(i) = reference(i);
+      value_(i) = value(i);
+      mean_(i) = mean(i);
+      sd_(i) = sd(i);
+    }
+    advance(first, cell, nvar, missing_value);
+  }
+  float result(int i) const { return result_(i); }
 
  private:
+  void form_cell_products(int cell, int nvar);
+  void advance(bool first, int cell, int nvar, float missing_value);
+
+  RealMatrix coef_obs_, innov_obs_, coef_model_, innov_inv_model_;
+  RealVector reference_, value_, mean_, sd_, result_;
   // Per cell: A_O, G = B_O B_M^-1 and H = G A_M; a cell's matrices do not change within a walk.
   std::vector<RealMatrix> cell_coef_obs_, cell_innov_transfer_, cell_lag_transfer_;
   IntVector cell_ready_;

@@ -14,34 +14,13 @@ namespace {
 
 CorrelationWalk walk("velbrin_correlation_walk");
 
-// Fills the walk's four matrices of cell through element(i, j, which) (0 A_O, 1 B_O, 2 A_M,
-// 3 B_M^-1) and forms the cell's products.
-template <typename Element>
-void prepare_cell(int cell, int nvar, const Element& element) {
-  for (int j = 1; j <= nvar; ++j) {
-    for (int i = 1; i <= nvar; ++i) {
-      walk.coef_obs(i, j) = element(i, j, 0);
-      walk.innov_obs(i, j) = element(i, j, 1);
-      walk.coef_model(i, j) = element(i, j, 2);
-      walk.innov_inv_model(i, j) = element(i, j, 3);
-    }
-  }
-  walk.prepare(cell, nvar);
-}
-
 // One time step of the walk in cell `cell`: reference(i) is the reference (uncorrected) value of
 // variable i, value(i) its working-series value, corrected in place, mean(i) and sd(i) its
 // current statistics in the cell.
 template <typename Reference, typename Value, typename Mean, typename Sd>
 void correct_step(bool first, int cell, int nvar, int period, bool clip, float missing_value,
                   const Reference& reference, const Value& value, const Mean& mean, const Sd& sd) {
-  for (int i = 1; i <= nvar; ++i) {
-    walk.reference(i) = reference(i);
-    walk.value(i) = value(i);
-    walk.mean(i) = mean(i);
-    walk.sd(i) = sd(i);
-  }
-  walk.step(first, cell, nvar, missing_value);
+  walk.step(first, cell, nvar, missing_value, reference, value, mean, sd);
   for (int i = 1; i <= nvar; ++i) {
     value(i) = clip ? clip_to_bounds(walk.result(i), period, i) : walk.result(i);
   }
@@ -59,7 +38,7 @@ void walk_daily(int period, int nvar, const IntVector& days_in_month,
       for (int d = 1; d <= length; ++d) {
         const int cell = (m - 1) * max_days + d;
         if (!walk.ready(cell)) {
-          prepare_cell(cell, nvar, [&](int i, int j, int which) {
+          walk.prepare(cell, nvar, [&](int i, int j, int which) {
             switch (which) {
               case 0:
                 return obs_lag1_model_day.coefficient(m, d, i, j);
@@ -95,7 +74,7 @@ void walk_cells(int period, int nvar, bool clip, float missing_value,
   for (int y = 1; y <= nyears; ++y) {
     for (int k = 1; k <= count; ++k) {
       if (!walk.ready(k)) {
-        prepare_cell(k, nvar, [&](int i, int j, int which) {
+        walk.prepare(k, nvar, [&](int i, int j, int which) {
           switch (which) {
             case 0:
               return obs_model.coefficient(k, i, j);
@@ -123,7 +102,7 @@ void walk_series(int period, int nvar, float missing_value, const RealMatrix& re
                  const Lag1ModelRecord<2>& cal_model, const SeriesStatistics& cur) {
   walk.start();
   if (n_steps < 1) return;
-  prepare_cell(1, nvar, [&](int i, int j, int which) {
+  walk.prepare(1, nvar, [&](int i, int j, int which) {
     switch (which) {
       case 0:
         return obs_model.coefficient(i, j);
@@ -153,11 +132,8 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                          int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
                          int base_year_model_val) {
   if (time_scale < 1 || time_scale > n_time_scales) return;
-  if (nesting_table(time_scale, 3) == 0 && nesting_table(time_scale, 4) == 0 &&
-      nesting_table(time_scale, 5) == 0) {
-    return;
-  }
-  if (pass == pass_count && cross_switch_sum > 0) return;  // the extra pass
+  if (!correlation_switched(nesting_table, time_scale)) return;
+  if (is_extra_pass(pass, pass_count, cross_switch_sum)) return;
   const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
   const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
   // The calibration lag-1 models hold the inverted innovation matrix.

@@ -9,7 +9,11 @@
 //   z' = A_O p + B_O B_M^-1 z - (B_O B_M^-1 A_M) u,
 // and the value becomes sd z' + mean, clipped to the period's value bounds (except at the monthly
 // scale with daily data). The state starts as z at the first time step, runs across year ends and
-// carries the unclipped anomalies. A calendar-day SD of 0 gives a standardised anomaly of 0.
+// carries the unclipped anomalies. A calendar-day SD of 0 gives a standardised anomaly of 0. A
+// missing value (its reference value, working_copy or aggregate_* of the scale, at or below
+// missing_value) enters the state with an anomaly of 0 and keeps its working value (clipped where
+// the scale clips), so it does not pull the following time steps off; the combination writes
+// missing_value back for it.
 // Does nothing when nesting_table(time_scale, 3..5) are all 0 or in the extra pass (pass equal to
 // pass_count while cross_switch_sum is above 0).
 //
