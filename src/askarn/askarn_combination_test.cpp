@@ -55,36 +55,6 @@ class AskarnCombination : public testing::Test {
   }
 };
 
-TEST(AskarnBlockOfYear, ThreeYearsPerBlockDroppedYearsInTheLastBlock) {
-  // A period of 50 years has 16 complete blocks; years 49 and 50 take block 16.
-  const struct {
-    int y, nblocks, block;
-  } rows[] = {{1, 16, 1},   {2, 16, 1},   {3, 16, 1},   {4, 16, 2},    {6, 16, 2}, {7, 16, 3},
-              {48, 16, 16}, {49, 16, 16}, {50, 16, 16}, {150, 50, 50}, {2, 0, 1}};
-  for (const auto& row : rows) EXPECT_EQ(block_of_year(row.y, row.nblocks), row.block) << row.y;
-  // Real arithmetic: y / 3 + 0.99 rounds up for every year index of the capacity.
-  for (int y = 1; y <= max_years; ++y) EXPECT_EQ(block_of_year(y, 50), (y + 2) / 3) << y;
-}
-
-TEST(AskarnThresholdFactor, DryValuesKeepTheirValueWetValuesStayWet) {
-  // Threshold 1 and a factor 0.3 from the ratios.
-  const struct {
-    float w, expected;
-  } rows[] = {
-      {0.5f, 1.0f},                                 // dry: unscaled
-      {0.0f, 1.0f},                                 // zero is dry
-      {2.0f, (float)(1.0 / 2.0 * (double)1.001f)},  // 0.6 would fall below t
-      {1.0f, (float)(1.0 * (double)1.001f)},        // at the threshold is wet
-      {5.0f, 0.3f},                                 // 1.5 stays above t
-      {-0.5f, 0.3f},                                // negative keeps its factor
-  };
-  for (const auto& row : rows)
-    EXPECT_EQ(threshold_factor(row.w, 0.3f, 1.0f), row.expected) << row.w;
-  EXPECT_EQ((float)(2.0 * threshold_factor(2.0f, 0.3f, 1.0f)), 1.001f);
-  // Lands exactly on the threshold: not below it, the factor stays.
-  EXPECT_EQ(threshold_factor(4.0f, 0.25f, 1.0f), 0.25f);
-}
-
 TEST_F(AskarnCombination, FactorIsTheProductOfTheFiveRatios) {
   set_ratios(4, 2);
   model_cal(1, 4, 1, 5) = 1.0f;

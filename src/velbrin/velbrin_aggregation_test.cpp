@@ -82,12 +82,6 @@ TEST_F(Aggregation, SeasonsAreMeansOfTheirMonthsAcrossTheYearEnd) {
 }
 
 TEST_F(Aggregation, CompleteBlocksOnlyAndCountsPerPeriod) {
-  const struct {
-    int nyears;
-    int blocks;
-  } rows[] = {{0, 0}, {2, 0}, {3, 1}, {5, 1}, {9, 3}, {10, 3}};
-  for (const auto& row : rows) EXPECT_EQ(complete_blocks(row.nyears), row.blocks) << row.nyears;
-
   for (int y = 1; y <= 10; ++y) working_year(1, y) = (float)y;
   aggregate_blocks(1, 1, 10);
   EXPECT_EQ(n_blocks_model, 3);

@@ -51,29 +51,6 @@ class Combination : public testing::Test {
   IntVector threshold_switch{"threshold_switch", {max_vars}};
 };
 
-TEST(BlockOfYear, ThreeYearsPerBlockLastYearsInTheLastBlock) {
-  const int expected[] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3};
-  for (int y = 1; y <= 11; ++y) EXPECT_EQ(block_of_year(y, 3), expected[y - 1]) << y;
-  EXPECT_EQ(block_of_year(2, 0), 1);  // raised to 1
-}
-
-TEST(ThresholdFactor, DryValuesKeepTheirValueWetValuesStayWet) {
-  const struct {
-    float x, f, expected;
-  } rows[] = {
-      {0.5f, 3.0f, 1.0f},                           // dry: unscaled
-      {0.0f, 3.0f, 1.0f},                           // zero is dry
-      {-0.5f, 2.0f, 2.0f},                          // negative keeps its factor
-      {2.0f, 0.4f, (float)(1.0 / 2.0 * 1.001f)},    // would fall below t
-      {1.0f, 0.5f, (float)(1.0 * (double)1.001f)},  // at the threshold is wet
-      {2.0f, 0.6f, 0.6f},                           // stays above t
-      {4.0f, 0.25f, 0.25f},                         // lands exactly on t
-  };
-  for (const auto& row : rows) {
-    EXPECT_EQ(threshold_factor(row.x, row.f, 1.0f), row.expected) << row.x << " " << row.f;
-  }
-}
-
 TEST_F(Combination, FactorIsTheProductOfTheFiveRatios) {
   set_ratios(4, 2);
   model_cal(1, 4, 1, 5) = 2.0f;

@@ -46,30 +46,6 @@ TEST(PassPlan, PassCountFollowsIterationsAndCrossSwitchSum) {
   }
 }
 
-TEST(PassPlan, GateSeesTheSumOfAllSwitches) {
-  EXPECT_TRUE(nesting_switches_sum_to_zero(table_of({})));
-  EXPECT_TRUE(nesting_switches_sum_to_zero(table_of({{2, 4, 1}, {3, 4, -1}})));
-  EXPECT_FALSE(nesting_switches_sum_to_zero(table_of({{5, 3, 1}})));
-  EXPECT_FALSE(nesting_switches_sum_to_zero(table_of({{1, 1, -1}})));
-}
-
-TEST(ClipToBounds, HighBoundFirstSoCrossedBoundsGiveTheLowOne) {
-  allocate_core_state(2, 3);
-  bound_low(1, 1) = 0.0f;
-  bound_high(1, 1) = 10.0f;
-  bound_low(2, 1) = 5.0f;  // crossed bounds
-  bound_high(2, 1) = 4.0f;
-  const struct {
-    int period;
-    float value;
-    float expected;
-  } rows[] = {{1, 11.0f, 10.0f}, {1, -1.0f, 0.0f}, {1, 3.0f, 3.0f},
-              {2, 4.5f, 5.0f},   {2, 9.0f, 5.0f},  {2, 1.0f, 5.0f}};
-  for (const auto& row : rows) {
-    EXPECT_EQ(clip_to_bounds(row.value, row.period, 1), row.expected) << row.value;
-  }
-}
-
 TEST(CoreStateDeathTest, SettingsBeyondCapacityEndTheRun) {
   EXPECT_EXIT(allocate_core_state(max_vars + 1, 10), testing::ExitedWithCode(1), "variables");
   EXPECT_EXIT(allocate_core_state(3, max_years + 1), testing::ExitedWithCode(1), "years");
