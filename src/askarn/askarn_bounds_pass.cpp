@@ -2,23 +2,9 @@
 
 #include "askarn/askarn_state.h"
 #include "toolkit/across_year_stats.h"
+#include "toolkit/correction_frame.h"
 
 namespace askarn {
-namespace {
-
-// Moves the bounds of the period in hand and variable v out to bound_value +/- three SDs.
-void widen_bounds(int v, float bound_value, float sd) {
-  const double spread = 3.0 * (double)sd;
-  if ((double)bound_value + spread > (double)high_bound(period, v)) {
-    high_bound(period, v) = (float)(spread + (double)bound_value);
-  }
-  if ((double)bound_value - spread < (double)low_bound(period, v)) {
-    low_bound(period, v) = (float)((double)bound_value - spread);
-  }
-}
-
-}  // namespace
-
 void standardise_daily() {
   for (int v = 1; v <= settings.nvar; ++v) {
     for (int i = 1; i <= nyears_period; ++i) {
@@ -64,7 +50,8 @@ void set_value_bounds() {
     for (int i = 1; i <= nyears_period; ++i) {
       for (int j = 1; j <= s.months_per_year; ++j) {
         if (s.data_kind != 0) {
-          widen_bounds(v, series_monthly_corrected(v, i, j), sd_obs_monthly(v, j));
+          widen_bounds(low_bound, high_bound, period, v, series_monthly_corrected(v, i, j),
+                       sd_obs_monthly(v, j));
           continue;
         }
         const int month_days = period_month_length(i, j);
@@ -77,16 +64,13 @@ void set_value_bounds() {
           float bound_value = working_copy(v, i, j, k);
           if (bound_value > s.missing_value) {
             bound_value = (float)((double)bound_value * day_ratio);
-            widen_bounds(v, bound_value, sd_obs_daily(v, j, k));
+            widen_bounds(low_bound, high_bound, period, v, bound_value, sd_obs_daily(v, j, k));
           }
         }
       }
     }
   }
-  for (int v = 1; v <= s.nvar; ++v) {
-    if (low_bound(period, v) < s.lower_limit(v)) low_bound(period, v) = s.lower_limit(v);
-    if (high_bound(period, v) > s.upper_limit(v)) high_bound(period, v) = s.upper_limit(v);
-  }
+  limit_bounds(low_bound, high_bound, period, s.nvar, s.lower_limit, s.upper_limit);
 }
 
 }  // namespace askarn

@@ -1,8 +1,5 @@
 #include "common/standardise.h"
 
-#include <algorithm>
-#include <string>
-
 #include "askarn/askarn_aggregation.h"
 #include "askarn/askarn_bounds_pass.h"
 #include "askarn/askarn_combination.h"
@@ -131,11 +128,9 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   s.threshold_switch = threshold_switch;
   s.seed = seed;
 
-  check_years("nyears_obs_cal", nyears_obs_cal);
-  check_years("nyears_model_cal", nyears_model_cal);
-  check_years("nyears_model_val", nyears_model_val);
-  check_seasons(nseasons, months_per_year, months_in_season, season_months);
-  allocate_askarn_state(nvar, std::max({nyears_obs_cal, nyears_model_cal, nyears_model_val}));
+  allocate_askarn_state(
+      nvar, check_core_settings(nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
+                                months_per_year, months_in_season, season_months));
 
   low_bound.fill(100000.0f);
   high_bound.fill(-100000.0f);

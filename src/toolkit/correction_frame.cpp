@@ -1,5 +1,6 @@
 #include "toolkit/correction_frame.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/console.h"
@@ -69,6 +70,31 @@ void check_seasons(int nseasons, int months_per_year, const IntVector& months_in
     if (months_in_season(k) == 0) {
       fail("season " + std::to_string(k) + " has no months; the correction needs at least one");
     }
+  }
+}
+
+int check_core_settings(int nyears_obs_cal, int nyears_model_cal, int nyears_model_val,
+                        int nseasons, int months_per_year, const IntVector& months_in_season,
+                        const IntMatrix& season_months) {
+  check_years("nyears_obs_cal", nyears_obs_cal);
+  check_years("nyears_model_cal", nyears_model_cal);
+  check_years("nyears_model_val", nyears_model_val);
+  check_seasons(nseasons, months_per_year, months_in_season, season_months);
+  return std::max({nyears_obs_cal, nyears_model_cal, nyears_model_val});
+}
+
+void widen_bounds(RealMatrix& low, RealMatrix& high, int period, int v, float value, float sd) {
+  const double upper = (double)value + 3.0 * sd;
+  const double lower = (double)value - 3.0 * sd;
+  if (upper > high(period, v)) high(period, v) = (float)upper;
+  if (lower < low(period, v)) low(period, v) = (float)lower;
+}
+
+void limit_bounds(RealMatrix& low, RealMatrix& high, int period, int nvar,
+                  const RealVector& lower_limit, const RealVector& upper_limit) {
+  for (int v = 1; v <= nvar; ++v) {
+    if (low(period, v) < lower_limit(v)) low(period, v) = lower_limit(v);
+    if (high(period, v) > upper_limit(v)) high(period, v) = upper_limit(v);
   }
 }
 

@@ -36,6 +36,21 @@ void check_years(const char* setting, int nyears);
 void check_seasons(int nseasons, int months_per_year, const IntVector& months_in_season,
                    const IntMatrix& season_months);
 
+// The checks of a core's entry: check_years for the three data sets' numbers of years and
+// check_seasons; returns the longest number of years, the extent of the core's series.
+int check_core_settings(int nyears_obs_cal, int nyears_model_cal, int nyears_model_val,
+                        int nseasons, int months_per_year, const IntVector& months_in_season,
+                        const IntMatrix& season_months);
+
+// Widens the value bounds low(period, v) and high(period, v) to hold value plus and minus three
+// times sd (formed in double precision, stored in single).
+void widen_bounds(RealMatrix& low, RealMatrix& high, int period, int v, float value, float sd);
+
+// Narrows the value bounds of period to the limits lower_limit(v) and upper_limit(v) of each
+// variable v = 1..nvar.
+void limit_bounds(RealMatrix& low, RealMatrix& high, int period, int nvar,
+                  const RealVector& lower_limit, const RealVector& upper_limit);
+
 // The clipping rule of the corrections and of the combination: a value above high(period,
 // variable) becomes that bound; then a value below low(period, variable) becomes that one (so
 // crossed bounds give the low bound).

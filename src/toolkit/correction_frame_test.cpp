@@ -79,6 +79,27 @@ TEST(CorrectionFrameClip, HighBoundFirstSoCrossedBoundsGiveTheLowOne) {
   }
 }
 
+TEST(CorrectionFrameBounds, WidenOnlyOutwardThenLimit) {
+  RealMatrix low("low", {10, 2}), high("high", {10, 2});
+  low.fill(100000.0f);
+  high.fill(-100000.0f);
+  widen_bounds(low, high, 1, 1, 10.0f, 1.0f);  // the first value sets both bounds
+  EXPECT_EQ(low(1, 1), 7.0f);
+  EXPECT_EQ(high(1, 1), 13.0f);
+  widen_bounds(low, high, 1, 1, 11.0f, 0.5f);  // inside: nothing moves
+  widen_bounds(low, high, 1, 1, 14.0f, 1.0f);  // only the high bound moves
+  EXPECT_EQ(low(1, 1), 7.0f);
+  EXPECT_EQ(high(1, 1), 17.0f);
+  EXPECT_EQ(low(2, 1), 100000.0f);  // other periods and variables alone
+  EXPECT_EQ(high(1, 2), -100000.0f);
+  RealVector lower_limit("lower_limit", {2}), upper_limit("upper_limit", {2});
+  lower_limit(1) = 8.0f;
+  upper_limit(1) = 20.0f;
+  limit_bounds(low, high, 1, 1, lower_limit, upper_limit);
+  EXPECT_EQ(low(1, 1), 8.0f);
+  EXPECT_EQ(high(1, 1), 17.0f);
+}
+
 TEST(CorrectionFrameBlocks, ThreeYearsPerBlockLastYearsInTheLastBlock) {
   const int expected[] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3};
   for (int y = 1; y <= 11; ++y) EXPECT_EQ(block_of_year(y, 3), expected[y - 1]) << y;
@@ -165,6 +186,7 @@ TEST(CorrectionFrameChecks, SettingsOutsideTheCapacitiesEndTheRun) {
               "season 2 has no months");
   check_years("nyears_model_cal", max_years);
   check_seasons(1, 12, months_in_season, season_months);
+  EXPECT_EQ(check_core_settings(3, 7, 5, 1, 12, months_in_season, season_months), 7);
 }
 
 }  // namespace

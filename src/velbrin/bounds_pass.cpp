@@ -1,17 +1,10 @@
 #include "velbrin/bounds_pass.h"
 
 #include "toolkit/across_year_stats.h"
+#include "toolkit/correction_frame.h"
 #include "velbrin/core_state.h"
 
 namespace {
-
-// Widens the bounds of (period, v) to hold u plus and minus three observed SDs.
-void widen_bounds(int period, int v, float u, float s) {
-  const double high = (double)u + 3.0 * s;
-  const double low = (double)u - 3.0 * s;
-  if (high > bound_high(period, v)) bound_high(period, v) = (float)high;
-  if (low < bound_low(period, v)) bound_low(period, v) = (float)low;
-}
 
 void daily_bounds(int period, int nvar, int nyears, int base_year, const IntVector& calendar_switch,
                   const IntMatrix& month_length_table, int months_per_year, float missing_value) {
@@ -33,7 +26,7 @@ void daily_bounds(int period, int nvar, int nyears, int base_year, const IntVect
           if (!(w > missing_value)) continue;
           const float ratio = w != 0.0f ? (float)((double)working_day(v, y, m, d) / w) : 1.0f;
           const float u = (float)((double)w * ratio);
-          widen_bounds(period, v, u, obs_stats_day.sd(v, m, d));
+          widen_bounds(bound_low, bound_high, period, v, u, obs_stats_day.sd(v, m, d));
         }
       }
     }
@@ -53,7 +46,8 @@ void monthly_bounds(int period, int nvar, int nyears, int months_per_year) {
             (float)(((double)aggregate_month(v, y, m) - cal_stats_month.mean(v, m)) *
                         obs_stats_month.sd(v, m) / cal_stats_month.sd(v, m) +
                     obs_stats_month.mean(v, m));
-        widen_bounds(period, v, working_month(v, y, m), obs_stats_month.sd(v, m));
+        widen_bounds(bound_low, bound_high, period, v, working_month(v, y, m),
+                     obs_stats_month.sd(v, m));
       }
     }
   }
@@ -71,8 +65,5 @@ void bounds_pass(int period, int nvar, int nyears, int base_year, int data_kind,
   } else {
     monthly_bounds(period, nvar, nyears, months_per_year);
   }
-  for (int v = 1; v <= nvar; ++v) {
-    if (bound_low(period, v) < lower_limit(v)) bound_low(period, v) = lower_limit(v);
-    if (bound_high(period, v) > upper_limit(v)) bound_high(period, v) = upper_limit(v);
-  }
+  limit_bounds(bound_low, bound_high, period, nvar, lower_limit, upper_limit);
 }

@@ -1,8 +1,5 @@
 #include "common/standardise.h"
 
-#include <algorithm>
-#include <string>
-
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/fail.h"
@@ -61,11 +58,9 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
                  const IntVector& threshold_switch, int /*seed*/) {
   if (nesting_switches_sum_to_zero(nesting_table)) return;
 
-  check_years("nyears_obs_cal", nyears_obs_cal);
-  check_years("nyears_model_cal", nyears_model_cal);
-  check_years("nyears_model_val", nyears_model_val);
-  check_seasons(nseasons, months_per_year, months_in_season, season_months);
-  allocate_core_state(nvar, std::max({nyears_obs_cal, nyears_model_cal, nyears_model_val}));
+  allocate_core_state(
+      nvar, check_core_settings(nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
+                                months_per_year, months_in_season, season_months));
 
   bound_low.fill(100000.0f);
   bound_high.fill(-100000.0f);
