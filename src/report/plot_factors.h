@@ -12,9 +12,6 @@
 // the run naming the file and line.
 void SCALE_STAT(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
                 int data_kind);
-// The same routine under a second name, while the stub of SCALE_STAT elsewhere is retired.
-void scale_stat_impl(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
-                     int data_kind);
 
 // The power of ten that brings |x| to one digit before the decimal point (1.0 for 0, 1000000 below
 // 0.00001, 0.00001 from 100000 up).

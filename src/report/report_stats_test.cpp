@@ -264,7 +264,7 @@ TEST(StatsDeathTest, SettingsBeyondACapacityEndTheRun) {
     const char* message;
   };
   const Case cases[] = {
-      {"month longer than the day slots", 1, 1, 32, "more than the 31 day slots"},
+      {"month longer than the day slots", 1, 1, 32, "has 32 days in the month-length table"},
       {"more variables than the data arrays hold", 31, 1, 4, "index 31"},
       {"period 3 with daily data", 1, 3, 4, "index 5"},
   };

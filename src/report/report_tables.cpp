@@ -1,6 +1,5 @@
 #include "report/report_tables.h"
 
-#include "common/fail.h"
 #include "toolkit/calendar.h"
 
 RealVector mean_observed_annual{"mean_observed_annual", {max_vars}};
@@ -117,14 +116,7 @@ int side_data_set(const StatsCall& call, Side side) {
 }
 
 int side_month_length(const StatsCall& call, Side side, int year_index, int month) {
-  if (call.data_kind != 0) return 1;
-  const int length =
-      month_length(month, year_index, side_base_year(call, side), side_data_set(call, side),
-                   call.calendar_switch, call.month_length_table, report_days_in_month);
-  if (length > max_days) {
-    fail("statistics report: month " + std::to_string(month) + " of data set " +
-         std::to_string(side_data_set(call, side)) + " has " + std::to_string(length) +
-         " days, more than the " + std::to_string(max_days) + " day slots");
-  }
-  return length;
+  return data_month_length(call.data_kind, month, year_index, side_base_year(call, side),
+                           side_data_set(call, side), call.calendar_switch, call.month_length_table,
+                           report_days_in_month);
 }

@@ -3,6 +3,8 @@
 // an overflow; the statistics of the raw data (files 1 and 2) do not depend on the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -67,6 +69,38 @@ std::vector<std::string> checked_lines(const std::string& path) {
   return lines;
 }
 
+// The observed side of a statistics line: every row (it starts with a number in columns 1 to 5)
+// keeps its leading numbers and the 12-column observed cells that follow column 10 every 24
+// columns, the model cells blanked; the count lines keep their observed count; titles and
+// headings stay whole.
+std::string observed_view(const std::string& line) {
+  std::string view = line;
+  if (line.find("Obsvered and modelled years") != std::string::npos) {
+    view.replace(7, 7, std::string(7, ' '));
+  } else if (line.find("no of data points") != std::string::npos) {
+    view.replace(12, 10, std::string(10, ' '));
+  } else if (line.size() >= 5 && line.substr(0, 5).find_first_not_of(' ') != std::string::npos &&
+             line.substr(0, 5).find_first_not_of(" 0123456789") == std::string::npos) {
+    for (std::size_t model = 22; model < view.size(); model += 24) {
+      view.replace(model, std::min<std::size_t>(12, view.size() - model),
+                   std::min<std::size_t>(12, view.size() - model), ' ');
+    }
+  }
+  return view;
+}
+
+// The observed and model mean of variable v in the moment block under title.
+std::pair<double, double> means(const std::vector<std::string>& lines, const std::string& title,
+                                int v) {
+  for (std::size_t k = 0; k + v < lines.size(); ++k) {
+    if (lines[k] != title) continue;
+    const std::string& row = lines[k + v];
+    return {std::stod(row.substr(10, 12)), std::stod(row.substr(22, 12))};
+  }
+  ADD_FAILURE() << "no block " << title;
+  return {0.0, 0.0};
+}
+
 TEST(ReportE2E, BothProgramsWriteEveryStatisticsAndPlotFactorFile) {
   for (const bool monthly : {false, true}) {
     SCOPED_TRACE(monthly ? "monthly data" : "daily data");
@@ -106,6 +140,33 @@ TEST(ReportE2E, BothProgramsWriteEveryStatisticsAndPlotFactorFile) {
     // Observed against raw data: the same in both programs, byte for byte.
     for (const char* name : {stats_files[0], stats_files[1]}) {
       EXPECT_EQ(e2e::read_file(velbrin + "/" + name), e2e::read_file(askarn + "/" + name)) << name;
+    }
+    for (const std::string& work : {velbrin, askarn}) {
+      SCOPED_TRACE(work);
+      // Nothing changes obs_val: the observed side of the validation period reads the same
+      // against raw and against corrected data, distributions included.
+      const std::vector<std::string> raw =
+          e2e::split_lines(e2e::read_file(work + "/" + stats_files[1]));
+      const std::vector<std::string> corrected =
+          e2e::split_lines(e2e::read_file(work + "/" + stats_files[3]));
+      ASSERT_EQ(raw.size(), corrected.size());
+      for (std::size_t k = 0; k < raw.size(); ++k) {
+        EXPECT_EQ(observed_view(raw[k]), observed_view(corrected[k])) << "line " << k + 1;
+      }
+      // The mean corrections bring the model's monthly and annual means of the calibration
+      // period nearer the observed ones.
+      const std::vector<std::string> before =
+          e2e::split_lines(e2e::read_file(work + "/" + stats_files[0]));
+      const std::vector<std::string> after =
+          e2e::split_lines(e2e::read_file(work + "/" + stats_files[2]));
+      for (const char* title : {" Statistics at Monthly Level", " Statistics at Annual Level  "}) {
+        for (int v = 1; v <= nvar; ++v) {
+          const std::pair<double, double> r = means(before, title, v);
+          const std::pair<double, double> c = means(after, title, v);
+          EXPECT_LT(std::abs(c.first - c.second), std::abs(r.first - r.second))
+              << title << ", variable " << v;
+        }
+      }
     }
   }
 }
