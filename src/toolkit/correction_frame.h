@@ -94,6 +94,37 @@ int triannual_switched_on(const IntMatrix& nesting_table);
 // Prints the two lines of the triannual warning on the console.
 void print_triannual_warning();
 
+// The series of one period that the combination reads: per time scale the reference
+// (uncorrected) series and the result (corrected) series; the scale's correction ratio is result
+// over reference, or 1 where the reference is 0.
+struct CombinationSeries {
+  const DataArray& day_reference;  // (variable, year index, month, day)
+  const DataArray& day_result;
+  const Array<float, 3>& month_reference;  // (variable, year index, month)
+  const Array<float, 3>& month_result;
+  const Array<float, 3>& season_reference;  // (variable, year index, season)
+  const Array<float, 3>& season_result;
+  const RealMatrix& year_reference;  // (variable, year index)
+  const RealMatrix& year_result;
+  const RealMatrix& triannual_reference;  // (variable, block)
+  const RealMatrix& triannual_result;
+};
+
+// Combination and write-back of one period: every value x of model within the calendar of data
+// set `period` that lies above missing_value is multiplied by the product of the triannual,
+// annual, seasonal, monthly and daily correction ratios of series (the triannual one only when
+// triannual_on is 1 and n_blocks > 0, the daily one only for daily data); a variable whose
+// threshold_switch is above 0 then follows threshold_factor, and the result is clipped to
+// low and high of the period. A value at or below missing_value is written back as missing_value.
+void combine_period(DataArray& model, int period, int nvar, int nyears, int base_year,
+                    int data_kind, const IntVector& calendar_switch,
+                    const IntMatrix& month_length_table, const IntVector& days_in_month,
+                    int months_per_year, int nseasons, const IntVector& months_in_season,
+                    const IntMatrix& season_months, float missing_value,
+                    const RealVector& threshold, const IntVector& threshold_switch,
+                    int triannual_on, int n_blocks, const RealMatrix& low, const RealMatrix& high,
+                    const CombinationSeries& series);
+
 // The walk of the correlation correction over one series of one period, cell by cell. A cell is
 // the unit that one set of lag-1 models belongs to (a calendar day, a month, a season, or the
 // whole series), numbered 1..max_months * max_days. With z(t) the standardised anomalies of a
