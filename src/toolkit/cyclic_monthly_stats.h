@@ -7,8 +7,8 @@
 // pair is a month's value with that of the month before in time; January pairs with December of
 // the year before, so it has no pair in year 1. No value is tested against the missing value and
 // no correlation is capped. The statistics of month m are stored under m; months count + 1 to 13
-// and variables above nvar stay 0. Overwrite the work series. nvar above max_vars or count above
-// max_months ends the run.
+// and variables above nvar stay 0. Both overwrite work_x and work_y, C_G_CORL_MONTH work_z too.
+// nvar above max_vars or count above max_months ends the run.
 
 // Per variable and month: mean and SD (averages of those of the pairs' current-month and
 // previous-month members) and the lag-1 correlation of the window sample. mean, sd and lag1 are
