@@ -4,9 +4,10 @@
 #include "common/array.h"
 
 // What both correction cores do alike: the gate and the pass plan, the checks of the settings,
-// the clipping rule, the seasonal and annual means, the three-year blocks, the observed monthly
-// means and the triannual warning. Each routine works on its arguments only; the cores keep their
-// own storage and pass it in.
+// the value bounds and their clipping rule, the seasonal and annual means, the three-year blocks,
+// the observed monthly means, the triannual warning, the combination and write-back, and the walk
+// of the correlation correction. Each routine works on its arguments only (the walk on its own
+// object); the cores keep their own storage and pass it in.
 
 // The 25 switches of nesting_table (n_time_scales by n_correction_types) added as a real sum.
 float nesting_switch_sum(const IntMatrix& nesting_table);

@@ -87,6 +87,26 @@ TEST_F(CorrelationCorrection, MonthlyWalkFollowsTheRecurrenceAcrossYearEnds) {
   EXPECT_GT(std::fabs(restarted[0] - got[12]), 1e-3);
 }
 
+TEST_F(CorrelationCorrection, MissingMonthOfMonthlyDataKeepsItsValueAndZeroAnomaly) {
+  set_monthly_models_and_series();
+  for (int y = 1; y <= years; ++y)
+    for (int m = 1; m <= 12; ++m) aggregate_month(1, y, m) = working_month(1, y, m);
+  aggregate_month(1, 2, 3) = -999.0f;  // the reference series holds the missing value
+  working_month(1, 2, 3) = -999.0f;
+  std::vector<double> x = series();
+  run_monthly(2, 3, 0);
+  EXPECT_EQ(working_month(1, 2, 3), -999.0f);
+  // The hand walk with the missing month standing at its mean gives it an anomaly of 0.
+  x[12 + 2] = cur_stats_month.mean(1, 3);
+  const std::vector<double> expected = hand_walk(x);
+  const std::vector<double> got = series();
+  for (size_t t = 0; t < x.size(); ++t) {
+    if (t != 12 + 2) {
+      EXPECT_NEAR(got[t], expected[t], 2e-4) << t;
+    }
+  }
+}
+
 TEST_F(CorrelationCorrection, DailyWalkOfTwoVariablesUsesEachCalendarDaysMatricesAsStored) {
   // Validation period of 2004 and 2005 (a leap year first), hand-set models per calendar day.
   nesting_table(1, 5) = 1;
