@@ -1,11 +1,10 @@
 #include "askarn/askarn_aggregation.h"
 
 #include "askarn/askarn_state.h"
-#include "common/dimension.h"
-#include "toolkit/calendar.h"
 #include "toolkit/correction_frame.h"
 
 namespace askarn {
+
 float block_mean(const RealMatrix& annual, int v, int first) {
   float sum = 0.0f;
   for (int y = first; y <= first + 2; ++y) sum = (float)((double)sum + annual(v, y));

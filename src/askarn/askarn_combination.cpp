@@ -1,8 +1,6 @@
 #include "askarn/askarn_combination.h"
 
 #include "askarn/askarn_state.h"
-#include "common/dimension.h"
-#include "toolkit/calendar.h"
 #include "toolkit/correction_frame.h"
 
 namespace askarn {

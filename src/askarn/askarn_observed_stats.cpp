@@ -4,10 +4,8 @@
 
 #include "askarn/askarn_aggregation.h"
 #include "askarn/askarn_state.h"
-#include "common/console.h"
 #include "common/data.h"
 #include "common/fail.h"
-#include "common/format.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
 #include "toolkit/correction_frame.h"

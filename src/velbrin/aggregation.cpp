@@ -1,7 +1,5 @@
 #include "velbrin/aggregation.h"
 
-#include "common/dimension.h"
-#include "toolkit/calendar.h"
 #include "toolkit/correction_frame.h"
 #include "velbrin/core_state.h"
 

@@ -1,8 +1,6 @@
 #include "velbrin/combination.h"
 
 #include "common/data.h"
-#include "common/dimension.h"
-#include "toolkit/calendar.h"
 #include "toolkit/correction_frame.h"
 #include "velbrin/core_state.h"
 

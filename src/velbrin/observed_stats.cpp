@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "common/console.h"
 #include "common/data.h"
 #include "common/fail.h"
-#include "common/format.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
 #include "toolkit/correction_frame.h"
