@@ -368,4 +368,36 @@ TEST(StatisticsFile, DistributionBlocksChooseFullAndNaRows) {
   std::remove(path.c_str());
 }
 
+// The heading line names every variable twice; with fewer than 30 variables the values run out at
+// the start of the next group, whose text " Obs_Value" ends the line, and with 30 the line ends
+// with the last number.
+TEST(StatisticsFile, DistributionHeadingEndsByTheNumberOfVariables) {
+  struct Row {
+    int nvar;
+    std::size_t length;
+    std::string end;
+  };
+  const Row rows[] = {
+      {1, 36 + 24 + 10, " Obs_Value 1 Mod_value 1 Obs_Value"},
+      {29, 36 + 24 * 29 + 10, " Obs_Value29 Mod_value29 Obs_Value"},
+      {30, 36 + 24 * 30, " Obs_Value29 Mod_value29 Obs_Value30 Mod_value30"},
+  };
+  for (int v = 1; v <= 30; ++v) var_number(v) = v;
+  for (const Row& row : rows) {
+    const std::string path = temp_path("heading.txt");
+    OutputFile file;
+    file.open(path);
+    write_pdf_heading(file, row.nvar);
+    file.close();
+    const std::vector<std::string> lines = crlf_lines(read_bytes(path));
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string(134, '_'));
+    EXPECT_EQ(lines[1].size(), row.length) << row.nvar;
+    EXPECT_EQ(lines[1].substr(0, 36), " Sr No         Obs_Prob     Mod_Prob");
+    ASSERT_GE(lines[1].size(), row.end.size());
+    EXPECT_EQ(lines[1].substr(lines[1].size() - row.end.size()), row.end) << row.nvar;
+  }
+}
+
 }  // namespace

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "report/plot_factors.h"
 #include "report/report_tables.h"
 #include "report/report_test_fixture.h"
 #include "report/stats.h"
@@ -179,6 +181,35 @@ void expect_golden(const Fixture& f, const std::vector<std::string>& golden) {
 }
 
 TEST(StatsGolden, TinyMonthlyFixture) { expect_golden(tiny_fixture(), golden); }
+
+// The plot factor file read back from the whole statistics file of the monthly fixture: the
+// averages of its observed and model means, SDs, minima and maxima (annual, seasonal, monthly),
+// the daily positions left at 1.0 for monthly data. Variable 1: means 5.4167, 7.0694, -15.924;
+// SDs 0, .27499, 103.86; minima 5.4167, 5.0, -499.0; maxima 6.3068, 7.4583, 11.25. Variable 2:
+// means 58, 11.167, 4.7174; SDs 0, 5.523, 2.853; minima 53, 5.5, .5; maxima 58, 18.5, 9.5.
+TEST(StatsGolden, PlotFactorsOfTheMonthlyFileReadBack) {
+  char directory[] = "/tmp/report_stats_golden_XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(directory), 0);
+  const Fixture f = tiny_fixture();
+  const std::string path = std::string(directory) + "/stats.txt";
+  STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
+        f.nyears_model, f.missing_value, path, f.nseasons, f.data_kind, f.months_in_season,
+        f.season_months, 12, f.calendar_switch, f.month_length_table, f.aggregation_switch, 1,
+        f.threshold, f.threshold_switch);
+  SCALE_STAT(path + std::string(20, ' '), f.nvar, 2, 30, f.data_kind);
+  const std::string plot = read_bytes("P2_fact.plt");
+  ASSERT_EQ(chdir(here), 0);
+  std::system((std::string("rm -rf ") + directory).c_str());
+  const std::string expected =
+      "    1     1.000     1.000      .100     1.000     1.000    10.000      .010     1.000"
+      "     1.000     1.000      .010     1.000     1.000     1.000      .100     1.000\r\n"
+      "    2      .100      .100     1.000     1.000     1.000     1.000     1.000     1.000"
+      "      .100     1.000    10.000     1.000      .100      .100     1.000     1.000\r\n";
+  EXPECT_EQ(plot, expected);
+}
 
 // Daily data of two variables over two years of an own calendar of two days a month, the first a
 // threshold variable of means, the second summed; one missing day on each side.
