@@ -1,5 +1,6 @@
 #include "driver/control_file.h"
 
+#include <limits>
 #include <vector>
 
 #include "common/dimension.h"
@@ -143,6 +144,11 @@ void read_years(ControlReader& reader, int& nyears, int& base_year, const std::s
                 const std::string& data_set) {
   int start_year = 0;
   reader.values({{nyears, nyears_name}, {start_year, "the start year of the " + data_set}});
+  if (start_year == std::numeric_limits<int>::min()) {
+    fail_at(reader.path(), reader.line_number(),
+            "the start year of the " + data_set + " is " + std::to_string(start_year) +
+                "; the year before it is beyond the integer range");
+  }
   base_year = start_year - 1;
 }
 

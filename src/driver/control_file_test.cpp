@@ -292,6 +292,9 @@ TEST(ControlFileDeathTest, ValueOfTheWrongKindOrBeyondCapacity) {
       {34, "31", "line 35: nvar is 31, beyond its capacity of 30"},
       {55, "7", "line 56: nseasons is 7, beyond its capacity of 6"},
       {57, "3 3 14 4", "line 58: months_in_season(3) is 14, beyond its capacity of 13"},
+      {13, "-2147483648",
+       "line 14: the start year of the model calibration data is -2147483648; the year before "
+       "it is beyond the integer range"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> changed = lines;

@@ -1,5 +1,7 @@
 #include "driver/series_reader.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "common/console.h"
@@ -38,7 +40,19 @@ void check_years(const SeriesFile& series) {
          std::to_string(series.nyears) + ", is above the capacity of " + std::to_string(max_years) +
          " years");
   }
+  // Every stage forms calendar years as base year + year index in int.
+  if (series.nyears > 0 &&
+      static_cast<long long>(series.base_year) + series.nyears > std::numeric_limits<int>::max()) {
+    fail(std::string("the calendar years of the ") + series.years_setting + " = " +
+         std::to_string(series.nyears) + ", starting in " + std::to_string(series.base_year + 1LL) +
+         ", go beyond the integer range");
+  }
 }
+
+// The smallest magnitude that rounds to infinity in single precision: the largest float plus
+// half its last place (a tie rounds away from the largest float, whose last digit is odd).
+const double float_overflow =
+    static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
 
 // Echoes the record that could not be read, then ends the run.
 [[noreturn]] void stop_on_unreadable_record(InputFile& file, int nvar, const ReadResult& result) {
@@ -84,8 +98,14 @@ void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& r
           const float x = record_buffer(v);
           // A proportional jitter, so an exact zero stays zero.
           const float u = RAN1(seed);
-          series.data(v, y, m, d) = static_cast<float>(
-              (static_cast<double>(u) * x) * static_cast<double>(1.0e-4f) + static_cast<double>(x));
+          const double jittered =
+              (static_cast<double>(u) * x) * static_cast<double>(1.0e-4f) + static_cast<double>(x);
+          if (std::fabs(jittered) >= float_overflow) {
+            fail_at(file.path(), file.line_number(),
+                    "value " + std::to_string(v) +
+                        " of the record lies beyond the single-precision range once jittered");
+          }
+          series.data(v, y, m, d) = static_cast<float>(jittered);
         }
       }
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -355,6 +356,31 @@ TEST_F(SeriesReaderTest, SettingBeyondACapacityEndsTheRunNamingIt) {
   EXPECT_RUN_ENDS(
       run(false),
       "month 5 of data set 4 has 32 days in the month-length table, above the capacity of 31 days");
+  month_length_table(5, 4) = 0;
+  nyears[3] = 0;
+  // The calendar year of the last year index would not fit an int.
+  nyears[1] = 2;
+  base_year[1] = std::numeric_limits<int>::max() - 1;
+  EXPECT_RUN_ENDS(run(false),
+                  "the calendar years of the raw validation data, nyears_model_val = 2, starting "
+                  "in 2147483647, go beyond the integer range");
+}
+
+TEST_F(SeriesReaderTest, ValueBeyondTheFloatRangeOnceJitteredEndsTheRun) {
+  // The largest float moves away from zero by its jitter and cannot be stored; its neighbour
+  // a few thousand ulps lower can.
+  use_short_calendar(1);
+  nyears[0] = 1;
+  write_file(dir / "model_cal.dat", "raw\n2000 1 1 3.4e38 1\n");
+  run();
+  EXPECT_GT(model_cal(1, 1, 1, 1), 3.4e38f);
+  reset();
+  use_short_calendar(1);
+  nyears[0] = 1;
+  write_file(dir / "model_cal.dat", "raw\n2000 1 1 1 -3.4028235e38\n");
+  EXPECT_RUN_ENDS(run(false),
+                  "model_cal.dat, line 2: value 2 of the record lies beyond the "
+                  "single-precision range once jittered");
 }
 
 }  // namespace
