@@ -43,7 +43,8 @@ std::vector<float> jittered(const std::vector<float>& xs) {
   std::vector<float> stored;
   for (float x : xs) {
     const float u = RAN1(seed);
-    stored.push_back(static_cast<float>((static_cast<double>(u) * x) * 1.0e-4 + x));
+    stored.push_back(static_cast<float>(
+        (static_cast<double>(u) * x) * static_cast<double>(1.0e-4f) + static_cast<double>(x)));
   }
   return stored;
 }
@@ -181,6 +182,18 @@ TEST_F(SeriesReaderTest, WalksTheGregorianCalendarAndJittersEveryValue) {
   int replay = -1341;
   for (std::size_t i = 0; i < 1000 + raw.size(); ++i) RAN1(replay);
   EXPECT_EQ(seed, replay);
+}
+
+TEST_F(SeriesReaderTest, JitterTakesTheSinglePrecisionConstant) {
+  // The first value of a run, chosen so that the double constant 1.0E-4 would round the other
+  // way: (u * x) * 1.0E-4 + x gives 101.092079 there.
+  use_short_calendar(1);
+  nyears[0] = 1;
+  nvar = 1;
+  write_file(dir / "model_cal.dat", "raw\n2000 1 1 101.086624\n");
+  run();
+  EXPECT_EQ(model_cal(1, 1, 1, 1), 101.092072f);
+  EXPECT_EQ(model_cal(1, 1, 1, 1), jittered({101.086624f})[0]);
 }
 
 TEST_F(SeriesReaderTest, CopiesRawHeadersAsExactly280Characters) {
