@@ -23,7 +23,9 @@ void walk_step(bool first, int cell, bool clip, const Raw& raw, const Value& val
                const Mean& mean, const Sd& sd, const Out& out) {
   const int nvar = settings.nvar;
   // A missing value keeps its working value; the combination writes missing_value back for it.
-  walk.step(first, cell, nvar, settings.missing_value, raw, value, mean, sd);
+  // Only the finest scale, the one that clips, holds missing values.
+  walk.step(first, cell, nvar, clip ? settings.missing_value : no_missing_value, raw, value, mean,
+            sd);
   for (int v = 1; v <= nvar; ++v) {
     out(v) = clip ? clip_to_bounds(walk.result(v), period, v) : walk.result(v);
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <vector>
 
 #include "common/array.h"
@@ -125,6 +126,10 @@ void combine_period(DataArray& model, int period, int nvar, int nyears, int base
                     const RealVector& threshold, const IntVector& threshold_switch,
                     int triannual_on, int n_blocks, const RealMatrix& low, const RealMatrix& high,
                     const CombinationSeries& series);
+
+// The missing value the coarser scales hand to the walk: their values are aggregates, never
+// missing values themselves, so no value lies at or below it.
+constexpr float no_missing_value = -std::numeric_limits<float>::infinity();
 
 // The walk of the correlation correction over one series of one period, cell by cell. A cell is
 // the unit that one set of lag-1 models belongs to (a calendar day, a month, a season, or the

@@ -164,9 +164,9 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                         months_per_year, 2, max_months);
       }
       // The monthly working series of daily data is never clipped.
-      walk_cells(period, nvar, data_kind != 0, missing_value, aggregate_month, working_month,
-                 months_per_year, nyears, obs_lag1_model_month, cal_lag1_model_month,
-                 cur_stats_month);
+      walk_cells(period, nvar, data_kind != 0, data_kind != 0 ? missing_value : no_missing_value,
+                 aggregate_month, working_month, months_per_year, nyears, obs_lag1_model_month,
+                 cal_lag1_model_month, cur_stats_month);
       break;
     case 3:
       AVSDS(working_season, nvar, nyears, cur_stats_season.mean, cur_stats_season.sd,
@@ -177,7 +177,7 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                         cal_lag1_model_season.innovation, model_inversion, nesting_table, nseasons,
                         3, max_seasons);
       }
-      walk_cells(period, nvar, true, missing_value, aggregate_season, working_season, nseasons,
+      walk_cells(period, nvar, true, no_missing_value, aggregate_season, working_season, nseasons,
                  nyears, obs_lag1_model_season, cal_lag1_model_season, cur_stats_season);
       break;
     case 4:
@@ -187,7 +187,7 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
         C_G_CORL_YEAR(working_year, nvar, nyears_model_cal, cal_lag1_model_year.coefficient,
                       cal_lag1_model_year.innovation, model_inversion, nesting_table, 4);
       }
-      walk_series(period, nvar, missing_value, aggregate_year, working_year, nyears,
+      walk_series(period, nvar, no_missing_value, aggregate_year, working_year, nyears,
                   obs_lag1_model_year, cal_lag1_model_year, cur_stats_year);
       break;
     case 5:
@@ -198,7 +198,7 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
         C_G_CORL_YEAR(working_triannual, nvar, n_blocks_model, cal_lag1_model_triannual.coefficient,
                       cal_lag1_model_triannual.innovation, model_inversion, nesting_table, 5);
       }
-      walk_series(period, nvar, missing_value, aggregate_triannual, working_triannual,
+      walk_series(period, nvar, no_missing_value, aggregate_triannual, working_triannual,
                   n_blocks_model, obs_lag1_model_triannual, cal_lag1_model_triannual,
                   cur_stats_triannual);
       break;

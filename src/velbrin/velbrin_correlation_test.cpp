@@ -107,6 +107,23 @@ TEST_F(CorrelationCorrection, MissingMonthOfMonthlyDataKeepsItsValueAndZeroAnoma
   }
 }
 
+TEST_F(CorrelationCorrection, MonthlyAggregateOfDailyDataIsNeverTakenForMissing) {
+  // With daily data the monthly series holds means, never missing values: one that happens to
+  // equal the missing value is walked like any other.
+  set_monthly_models_and_series();
+  for (int y = 1; y <= years; ++y)
+    for (int m = 1; m <= 12; ++m) aggregate_month(1, y, m) = working_month(1, y, m);
+  aggregate_month(1, 2, 3) = -999.0f;
+  working_month(1, 2, 3) = -999.0f;
+  const std::vector<double> x = series();
+  correct_correlation(2, 2, 2, 3, 0, nesting_table, 1, 0, 0, days_in_month, calendar_switch,
+                      month_length_table, 12, 4, -999.0f, years, 1990, years, 2040);
+  const std::vector<double> expected = hand_walk(x);
+  const std::vector<double> got = series();
+  for (size_t t = 0; t < x.size(); ++t) EXPECT_NEAR(got[t], expected[t], 2e-3) << t;
+  EXPECT_NE(working_month(1, 2, 3), -999.0f);
+}
+
 TEST_F(CorrelationCorrection, DailyWalkOfTwoVariablesUsesEachCalendarDaysMatricesAsStored) {
   // Validation period of 2004 and 2005 (a leap year first), hand-set models per calendar day.
   nesting_table(1, 5) = 1;
