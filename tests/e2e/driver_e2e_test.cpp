@@ -235,6 +235,52 @@ TEST_P(DriverInputE2E, MoreYearsThanTheDataArraysHoldEndTheRunNamingTheSetting) 
   EXPECT_FALSE(contains(run.out, "Finished data reading"));
 }
 
+TEST_P(DriverInputE2E, CrLfInputsAndNamesIndentedByBlanksAndTabsGiveTheSameRun) {
+  const std::vector<std::string> outputs = {"corrected_cal.dat",
+                                            "corrected_val.dat",
+                                            "stats_raw_cal.txt",
+                                            "stats_raw_val.txt",
+                                            "stats_corrected_cal.txt",
+                                            "stats_corrected_val.txt",
+                                            "P1_fact.plt",
+                                            "P2_fact.plt",
+                                            "P3_fact.plt",
+                                            "P4_fact.plt"};
+  const RunResult plain = e2e::run_program(program(), dir.path());
+  ASSERT_EQ(plain.exit_status, 0) << plain.err;
+  std::vector<std::string> expected;
+  for (const std::string& name : outputs) expected.push_back(e2e::read_file(dir / name));
+
+  ControlSettings settings;
+  settings.nyears = {3, 3, 3, 3};
+  settings.start_year = {2000, 2003, 2000, 2003};
+  settings.limits = {
+      {0.0f, 500.0f, 1, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}};
+  for (std::string* name :
+       {&settings.obs_cal_file, &settings.obs_val_file, &settings.model_cal_file,
+        &settings.model_val_file, &settings.corrected_cal_file, &settings.corrected_val_file,
+        &settings.stats_raw_cal_file, &settings.stats_raw_val_file,
+        &settings.stats_corrected_cal_file, &settings.stats_corrected_val_file}) {
+    *name = " \t  \t" + *name;
+  }
+  e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+  for (const char* name :
+       {"basic.dat", "obs_cal.dat", "obs_val.dat", "model_cal.dat", "model_val.dat"}) {
+    std::string contents;
+    for (const std::string& line : e2e::split_lines(e2e::read_file(dir / name))) {
+      contents += line + "\r\n";
+    }
+    e2e::write_file(dir / name, contents);
+  }
+
+  const RunResult crlf = e2e::run_program(program(), dir.path());
+  ASSERT_EQ(crlf.exit_status, 0) << crlf.err;
+  EXPECT_EQ(crlf.out, plain.out);
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    EXPECT_EQ(e2e::read_file(dir / outputs[k]), expected[k]) << outputs[k];
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, DriverInputE2E, ::testing::Values("velbrin", "askarn"));
 
 }  // namespace
