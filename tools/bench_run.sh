@@ -1,20 +1,28 @@
 #!/bin/sh
-# Times one whole velbrin run at capacity: 30 variables, 150 years per data set, daily data with a
+# Times one whole run of velbrin (default) or askarn at capacity: 30 variables, 150 years per data set, daily data with a
 # moving window of half-width 15 (4650 values per calendar-day sample), every switch of the
 # nesting table on, 3 iterations. Reports the elapsed time and the peak memory.
 #
-#   tools/bench_velbrin_run.sh BUILD_DIR [WORK_DIR]
+#   tools/bench_run.sh BUILD_DIR [velbrin|askarn] [WORK_DIR]
 #
 # BUILD_DIR holds the built programs (apps/velbrin, tools/make_example_data); WORK_DIR (default: a
 # fresh temporary directory, removed afterwards) receives the data and the run's files.
 set -eu
 
 if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [WORK_DIR]" >&2
+  echo "usage: $0 BUILD_DIR [velbrin|askarn] [WORK_DIR]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
-velbrin="$build/apps/velbrin"
+name=${2:-velbrin}
+case "$name" in
+  velbrin | askarn) ;;
+  *)
+    echo "$0: the program is velbrin or askarn, not $name" >&2
+    exit 2
+    ;;
+esac
+velbrin="$build/apps/$name"
 generator="$build/tools/make_example_data"
 for program in "$velbrin" "$generator"; do
   if [ ! -x "$program" ]; then
@@ -27,11 +35,11 @@ if [ ! -x /usr/bin/time ]; then
   exit 2
 fi
 
-if [ $# -ge 2 ]; then
-  work="$2"
+if [ $# -ge 3 ]; then
+  work="$3"
   mkdir -p "$work"
 else
-  work=$(mktemp -d /tmp/velbrin_bench_XXXXXX)
+  work=$(mktemp -d /tmp/${name}_bench_XXXXXX)
   trap 'rm -rf "$work"' EXIT
 fi
 
@@ -44,9 +52,9 @@ sed -i -e 's/^\(Daily       \).*/\11     1         1           1            1/' 
   -e 's/^\(Triannual   \).*/\11     1         1           1            1/' "$work/basic.dat"
 
 cd "$work"
-/usr/bin/time -v "$velbrin" >velbrin_console.txt 2>time.txt || {
+/usr/bin/time -v "$velbrin" >console.txt 2>time.txt || {
   cat time.txt >&2
   exit 1
 }
-tail -n 4 velbrin_console.txt
+tail -n 4 console.txt
 grep -E 'Elapsed \(wall clock\)|Maximum resident set size|User time|System time' time.txt
