@@ -149,6 +149,20 @@ TEST_F(CalendarTest, ShiftsEndThroughMonthsWithoutDays) {
   EXPECT_EQ(end_flag, 1);
 }
 
+TEST_F(CalendarTest, ShiftedDayBeyondTheIntRangeEndsTheRun) {
+  // Negative month lengths of an own calendar push the day up on every month passed.
+  calendar_switch(1) = 1;
+  month_length_table(1, 1) = -2000000000;
+  month_length_table(2, 1) = -2000000000;
+  int end_flag = -1;
+  EXPECT_EXIT(shift({1, 12, 40}, 1903, 3, end_flag), testing::ExitedWithCode(1),
+              "DAY_POS: the day shifted from month 12 of year index 1 leaves the integer range");
+  month_length_table(11, 1) = -2000000000;
+  month_length_table(10, 1) = -2000000000;
+  EXPECT_EXIT(shift({2, 12, 0}, 1903, 3, end_flag), testing::ExitedWithCode(1),
+              "DAY_NEG: the day shifted from month 12 of year index 2 leaves the integer range");
+}
+
 TEST(Iseas, FirstSeasonListingTheMonth) {
   IntVector months_in_season("months_in_season", {max_months});
   IntMatrix season_months("season_months", {max_seasons, max_months});
