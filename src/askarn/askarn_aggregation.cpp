@@ -20,7 +20,8 @@ void aggregate_monthly() {
         for (int d = 1; d <= length; ++d) {
           sum = (float)((double)sum + series_daily_corrected(v, y, m, d));
         }
-        const float value = (float)((double)sum / length);
+        // A month of 0 days (an own calendar) has no mean; it aggregates to 0 as in Velbrin.
+        const float value = length > 0 ? (float)((double)sum / length) : 0.0f;
         series_monthly_raw(v, y, m) = value;
         series_monthly(v, y, m) = value;
         series_monthly_corrected(v, y, m) = value;

@@ -59,6 +59,15 @@ TEST_F(AskarnAggregation, OwnCalendarTakesTheTableLengthWhateverTheYear) {
   EXPECT_EQ(series_monthly_raw(1, 1, 2), 1.0f);
 }
 
+TEST_F(AskarnAggregation, MonthOfNoDaysAggregatesToZero) {
+  // An own calendar whose table is all zero (switches read, table not: 1 -1 0 0).
+  settings.calendar_switch(1) = 1;
+  for (int d = 1; d <= 31; ++d) series_daily_corrected(1, 1, 2, d) = 5.0f;
+  aggregate_monthly();
+  EXPECT_EQ(series_monthly_raw(1, 1, 2), 0.0f);
+  EXPECT_EQ(series_monthly_corrected(1, 1, 2), 0.0f);
+}
+
 TEST_F(AskarnAggregation, MonthlyDataTakeDaySlotOne) {
   settings.data_kind = 1;
   series_daily_corrected(2, 3, 7, 1) = 4.5f;
