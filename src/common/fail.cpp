@@ -22,9 +22,10 @@ void fail_at(const std::string& file, int line, const std::string& message) {
 
 namespace {
 
-// The trap comes from the faulting instruction itself, so the handler only writes and leaves.
+// The trap comes from the faulting instruction of this thread itself, never from outside, so the
+// handler may end the console line as fail() does before it writes and leaves.
 void on_arithmetic_fault(int) {
-  std::fflush(stdout);
+  console_end();
   static const char text[] =
       "Error: arithmetic fault (division by zero, invalid operation or overflow)\n";
   ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);

@@ -81,9 +81,17 @@ void check_seasons(int nseasons, int months_per_year, const IntVector& months_in
   }
 }
 
-int check_core_settings(int nyears_obs_cal, int nyears_model_cal, int nyears_model_val,
+void check_variables(int nvar) {
+  if (nvar < 1 || nvar > max_vars) {
+    fail("number of variables " + std::to_string(nvar) + " is outside 1 to " +
+         std::to_string(max_vars) + ": a correction needs at least one variable");
+  }
+}
+
+int check_core_settings(int nvar, int nyears_obs_cal, int nyears_model_cal, int nyears_model_val,
                         int nseasons, int months_per_year, const IntVector& months_in_season,
                         const IntMatrix& season_months) {
+  check_variables(nvar);
   check_years("nyears_obs_cal", nyears_obs_cal);
   check_years("nyears_model_cal", nyears_model_cal);
   check_years("nyears_model_val", nyears_model_val);

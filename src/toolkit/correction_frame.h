@@ -38,9 +38,12 @@ void check_years(const char* setting, int nyears);
 void check_seasons(int nseasons, int months_per_year, const IntVector& months_in_season,
                    const IntMatrix& season_months);
 
-// The checks of a core's entry: check_years for the three data sets' numbers of years and
-// check_seasons; returns the longest number of years, the extent of the core's series.
-int check_core_settings(int nyears_obs_cal, int nyears_model_cal, int nyears_model_val,
+// Ends the run unless 1 <= nvar <= max_vars: a core has no variable to correct otherwise.
+void check_variables(int nvar);
+
+// The checks of a core's entry: check_variables, check_years for the three data sets' numbers of
+// years and check_seasons; returns the longest number of years, the extent of the core's series.
+int check_core_settings(int nvar, int nyears_obs_cal, int nyears_model_cal, int nyears_model_val,
                         int nseasons, int months_per_year, const IntVector& months_in_season,
                         const IntMatrix& season_months);
 

@@ -186,7 +186,11 @@ TEST(CorrectionFrameChecks, SettingsOutsideTheCapacitiesEndTheRun) {
               "season 2 has no months");
   check_years("nyears_model_cal", max_years);
   check_seasons(1, 12, months_in_season, season_months);
-  EXPECT_EQ(check_core_settings(3, 7, 5, 1, 12, months_in_season, season_months), 7);
+  EXPECT_EQ(check_core_settings(2, 3, 7, 5, 1, 12, months_in_season, season_months), 7);
+  for (int nvar : {0, -1, max_vars + 1}) {
+    EXPECT_EXIT(check_core_settings(nvar, 3, 7, 5, 1, 12, months_in_season, season_months),
+                testing::ExitedWithCode(1), "number of variables -?[0-9]+ is outside 1 to 30");
+  }
 }
 
 }  // namespace

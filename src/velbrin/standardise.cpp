@@ -59,7 +59,7 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   if (nesting_switches_sum_to_zero(nesting_table)) return;
 
   allocate_core_state(
-      nvar, check_core_settings(nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
+      nvar, check_core_settings(nvar, nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
                                 months_per_year, months_in_season, season_months));
 
   bound_low.fill(100000.0f);
