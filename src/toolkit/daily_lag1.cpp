@@ -492,6 +492,10 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
   for (int i = 1; i <= max_vars; ++i) lag0(i, i) = 1.0f;
   const int c3 = nesting_table(1, 3), c4 = nesting_table(1, 4), c5 = nesting_table(1, 5);
   const bool own_calendar = calendar_switch(data_set) != 0;
+  // A shift longer than the data set (at most 12 months of 31 days a year) always lands outside
+  // its years, so window days beyond that reach are skipped without walking the calendar.
+  const long reach = std::min((long)window_half_width, (long)std::max(nyears, 0) * 372L + 31L);
+  const long skipped = window_half_width - reach;
 
   for (int m = 1; m <= months_per_year; ++m) {
     const int month_days = own_calendar ? month_length_table(m, data_set) : days_in_month(m);
@@ -506,7 +510,7 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
           DAYCOUNT(base_year, y, february);
           if (d > february) continue;
         }
-        for (long k = 1; k <= window_days; ++k) {
+        for (long k = 1 + skipped; k <= window_days - skipped; ++k) {
           int yy = y, mm = m, dd = (int)(d - window_half_width - 1 + k), end_flag = 0;
           if (dd < 1) {
             DAY_NEG(yy, mm, dd, months_per_year, base_year, data_set, calendar_switch,

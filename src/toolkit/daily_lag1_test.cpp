@@ -357,3 +357,23 @@ TEST_F(DailyTest, WindowBeyondWorkSeriesEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window wider than the data set holds every day of every year; a far wider one gives the same
+// fit and must not walk the calendar for each of its days.
+TEST_F(DailyTest, WindowWiderThanTheDataGivesTheWholeSpanQuickly) {
+  Settings s;
+  s.nvar = 2;
+  s.nyears = 2;
+  fill_series(s.nvar, s.nyears, 0.0, 5);
+  s.window = 2 * 372 + 31;
+  run(s);
+  const std::vector<float> span_coefficient(coefficient.data(),
+                                            coefficient.data() + coefficient.size());
+  s.window = 50000000;
+  run(s);
+  EXPECT_TRUE(std::equal(span_coefficient.begin(), span_coefficient.end(), coefficient.data()));
+}
+
+}  // namespace
