@@ -25,6 +25,17 @@ constexpr int seasonal_offset = 1;
 constexpr int monthly_offset = 2;
 constexpr int daily_offset = 3;
 
+// The columns of a row written as "(I5,5X,200G12.5)": the variable number in columns 1 to 5, then
+// 12-column value fields from column 11 on. A value may fill all of its 12 columns, so a row is
+// read by its fields, not by blank-separated words.
+constexpr int number_width = 5;
+constexpr int first_value_column = 11;
+constexpr int value_width = 12;
+
+bool is_blank(const std::string& text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
+
 // Reads the statistics file back; every read that fails ends the run naming the file and line.
 class StatisticsReader {
  public:
@@ -33,22 +44,50 @@ class StatisticsReader {
   // Passes over one line; what stands on it is not looked at.
   void pass_over(const std::string& what) { check(read_free(file_, {}), what); }
 
-  void read(const std::vector<ReadTarget>& targets, const std::string& what) {
-    check(read_free(file_, targets), what);
+  // Reads the variable number and the first values of the next row (lines of blanks before it are
+  // passed over); each field is converted as a free-form read of its text.
+  void read_row(int& number, const std::vector<ReadTarget>& values, const std::string& what) {
+    std::string line;
+    do {
+      if (!file_.read_line(line)) ends_early(what);
+    } while (is_blank(line));
+    read_field(line, 1, number_width, number, what);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      read_field(line, first_value_column + static_cast<int>(k) * value_width, value_width,
+                 values[k], what);
+    }
   }
 
   void close() { file_.close(); }
 
  private:
+  // A blank field holds no number: on the last line of the file the file has ended before it,
+  // elsewhere the row is short or damaged.
+  void read_field(const std::string& line, int first, int width, const ReadTarget& target,
+                  const std::string& what) {
+    const std::string field = text_field(line, first, width);
+    if (is_blank(field)) {
+      std::string next;
+      if (!file_.read_line(next)) ends_early(what);
+      file_.step_back();
+      wrong_kind(what, "");
+    }
+    check(read_free_text(field, {target}), what);
+  }
+
   void check(const ReadResult& result, const std::string& what) {
-    if (result.status == ReadStatus::end_of_file) {
-      fail_at(path_, file_.line_number() + 1,
-              "the statistics file ends where " + what + " is still needed");
-    }
-    if (result.status == ReadStatus::wrong_kind) {
-      fail_at(path_, file_.line_number(),
-              "expected a number for " + what + ", found \"" + result.text + "\"");
-    }
+    if (result.status == ReadStatus::end_of_file) ends_early(what);
+    if (result.status == ReadStatus::wrong_kind) wrong_kind(what, result.text);
+  }
+
+  [[noreturn]] void ends_early(const std::string& what) {
+    fail_at(path_, file_.line_number() + 1,
+            "the statistics file ends where " + what + " is still needed");
+  }
+
+  [[noreturn]] void wrong_kind(const std::string& what, const std::string& text) {
+    fail_at(path_, file_.line_number(),
+            "expected a number for " + what + ", found \"" + text + "\"");
   }
 
   std::string path_;
@@ -68,8 +107,8 @@ void read_moment_block(StatisticsReader& reader, int nvar, int offset, const std
   for (int v = 1; v <= nvar; ++v) {
     int number = 0;
     float mean_observed = 0.0f, mean_modelled = 0.0f, sd_observed = 0.0f, sd_modelled = 0.0f;
-    reader.read({number, mean_observed, mean_modelled, sd_observed, sd_modelled},
-                "the " + block + " moment row of variable " + std::to_string(v));
+    reader.read_row(number, {mean_observed, mean_modelled, sd_observed, sd_modelled},
+                    "the " + block + " moment row of variable " + std::to_string(v));
     AFACT(average(mean_observed, mean_modelled), factors(v, mean_position + offset));
     AFACT(average(sd_observed, sd_modelled), factors(v, sd_position + offset));
   }
@@ -81,8 +120,8 @@ void read_extremes_block(StatisticsReader& reader, int nvar, int data_kind, int 
                          const std::string& block, RealVector& row, RealMatrix& factors) {
   for (int v = 1; v <= nvar; ++v) {
     int number = 0;
-    reader.read({number, row(1), row(2), row(3), row(4), row(5), row(6), row(7), row(8)},
-                "the " + block + " row of variable " + std::to_string(v));
+    reader.read_row(number, {row(1), row(2), row(3), row(4), row(5), row(6), row(7), row(8)},
+                    "the " + block + " row of variable " + std::to_string(v));
     if (data_kind == 0) {
       AFACT(average(row(1), row(2)), factors(v, first_position + daily_offset));
     }

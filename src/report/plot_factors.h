@@ -8,8 +8,11 @@
 // stats_file_number) in the working directory: per variable its number and 16 decade factors of
 // the averaged observed and model means, SDs, minima and maxima, annual to daily. var_extent is
 // the capacity of the working arrays (max_vars); data_kind 0 is daily data. Changes no argument.
-// A statistics file that is missing, ends early or holds a non-number where a number is read ends
-// the run naming the file and line.
+// Rows are read by the columns they were written in (variable number in columns 1 to 5, values in
+// 12-column fields from column 11), each field converted as a free-form read of its text, so a
+// value that fills its whole field is never taken together with its neighbour.
+// A statistics file that is missing, ends early or holds a non-number (or a blank field) where a
+// number is read ends the run naming the file and line.
 void SCALE_STAT(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
                 int data_kind);
 

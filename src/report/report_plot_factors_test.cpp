@@ -100,6 +100,27 @@ TEST_F(PlotFactorFile, DailyDataGiveEveryPositionAndFileNameDigit) {
   EXPECT_FALSE(exists("P1_fact.plt"));
 }
 
+TEST_F(PlotFactorFile, ValuesFillingTheirWholeFieldAreReadByColumns) {
+  // G12.5 writes -1.0 as "-1.00000" and four blanks, filling its 12 columns, and an E-form value
+  // ends in its last column, so such a pair runs together with no blank between them.
+  std::vector<std::string> lines = lines_of(read_file(fixture("plot_daily_stats.txt")));
+  const std::string row_start = "    1     ";
+  lines[5] = row_start + "  .74648E-01-1.00000      .12345E-02-1.00000    " + lines[5].substr(58);
+  lines[23] = row_start +
+              "  .74648E-01-1.00000               0           0           1           3"
+              "  .50000E-01-1.00000    ";
+  write_file("run_together.txt", joined(lines, lines.size()));
+  SCALE_STAT("run_together.txt", 2, 1, 30, 0);
+  const std::vector<std::string> written = lines_of(read_file("P1_fact.plt"));
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0],
+            "    1    10.000      .010      .001 10000.000    10.000     1.000      .000100000.000"
+            "    10.000     1.000     1.000    10.000    10.000     1.000      .100      .010");
+  EXPECT_EQ(written[1],
+            "    2   100.000      .000    10.000     1.000     1.000**********  1000.000     1.000"
+            "  1000.000      .001    10.000   100.000      .000100000.000     1.000100000.000");
+}
+
 TEST_F(PlotFactorFile, MonthlyDataLeaveTheDailyPositionsAtOne) {
   // One variable, no daily moment block, no cross-correlation title; the -999.0 daily extremes
   // are read and not used.
@@ -119,7 +140,7 @@ TEST_F(PlotFactorFile, AnExistingPlotFileIsOverwritten) {
 TEST_F(PlotFactorFile, StatisticsFileEndingEarlyEndsTheRunNamingFileAndLine) {
   const std::vector<std::string> lines = lines_of(read_file(fixture("plot_daily_stats.txt")));
   struct Row {
-    std::size_t kept_lines;
+    int kept_lines;
     std::string message;
   };
   const Row rows[] = {
@@ -128,10 +149,14 @@ TEST_F(PlotFactorFile, StatisticsFileEndingEarlyEndsTheRunNamingFileAndLine) {
       {21,
        "line 22: the statistics file ends where the cross-correlation row of variables 1 and 2"},
       {27, "line 28: the statistics file ends where the maximum row of variable 2"},
+      {-28, "line 29: the statistics file ends where the maximum row of variable 2"},
   };
   for (const Row& row : rows) {
     const std::string path = directory_ + "/short.txt";
-    write_file(path, joined(lines, row.kept_lines));
+    // A negative count keeps that many lines, the last one cut in the middle of its values.
+    std::vector<std::string> kept(lines.begin(), lines.begin() + std::abs(row.kept_lines));
+    if (row.kept_lines < 0) kept.back().resize(60);
+    write_file(path, joined(kept, kept.size()));
     EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
                 "short\\.txt, " + row.message)
         << row.kept_lines << " lines kept";
@@ -153,6 +178,7 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
        "found \"NA\""},
       {9, "    1", "  1.0", "line 9: expected a number for the seasonal moment row of variable 1"},
       {25, "3000", "3OOO", "line 25: expected a number for the minimum row of variable 2"},
+
   };
   for (const Row& row : rows) {
     std::vector<std::string> changed = lines;
@@ -164,6 +190,14 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
                 "bad\\.txt, " + row.message);
     EXPECT_FALSE(exists("P1_fact.plt"));
   }
+  // A row cut short before the last value it needs holds no number there.
+  std::vector<std::string> changed = lines;
+  changed[6].resize(40);
+  const std::string path = directory_ + "/bad.txt";
+  write_file(path, joined(changed, changed.size()));
+  EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
+              "bad\\.txt, line 7: expected a number for the annual moment row of variable 2, "
+              "found \"\"");
 }
 
 TEST_F(PlotFactorFile, MissingStatisticsFileOrTooSmallExtentEndsTheRun) {

@@ -26,14 +26,13 @@ const char* const stats_files[] = {"stats_raw_cal.txt", "stats_raw_val.txt",
 const char* const plot_files[] = {"P1_fact.plt", "P2_fact.plt", "P3_fact.plt", "P4_fact.plt"};
 
 // Generates the data in a directory of the program's own and runs it there.
-void run_in(const std::string& work, const char* program, bool monthly) {
+void run_in(const std::string& work, const char* program, bool monthly, int years = nyears,
+            int seed = 11) {
   std::filesystem::create_directories(work);
-  std::vector<std::string> args = {"--nvar",      std::to_string(nvar),
-                                   "--years",     std::to_string(nyears),
-                                   "--cal-start", "1979",
-                                   "--val-start", "1996",
-                                   "--missing",   "0.05",
-                                   "--seed",      "11"};
+  std::vector<std::string> args = {
+      "--nvar", std::to_string(nvar), "--years", std::to_string(years), "--cal-start",
+      "1979",   "--val-start",        "1996",    "--missing",           "0.05",
+      "--seed", std::to_string(seed)};
   if (monthly) {
     args.push_back("--kind");
     args.push_back("monthly");
@@ -42,7 +41,7 @@ void run_in(const std::string& work, const char* program, bool monthly) {
   ControlSettings settings;
   settings.nvar = nvar;
   settings.data_kind = monthly ? 1 : 0;
-  settings.nyears = {nyears, nyears, nyears, nyears};
+  settings.nyears = {years, years, years, years};
   settings.start_year = {1979, 1996, 1979, 1996};
   settings.limits = {
       {0.0f, 5000.0f, 1, 1, monthly ? 30.0f : 0.1f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
@@ -167,6 +166,34 @@ TEST(ReportE2E, BothProgramsWriteEveryStatisticsAndPlotFactorFile) {
               << title << ", variable " << v;
         }
       }
+    }
+  }
+}
+
+// With three years the annual lag-1 correlations are +1 or -1; G12.5 writes -1 as "-1.00000" and
+// four blanks, so after an SD in E-form (no trailing blank) the two cells run together. The plot
+// factor files are still written, the annual factors taken from the cells by their columns.
+TEST(ReportE2E, ThreeYearsWithRunTogetherAnnualCells) {
+  TempDir dir("report_e2e_three_years");
+  for (const char* program : {VELBRIN_EXE, ASKARN_EXE}) {
+    const std::string work = dir / std::filesystem::path(program).filename().string();
+    // Seed 7 gives such a row in a statistics file of each program.
+    run_in(work, program, false, 3, 7);
+    if (HasFatalFailure()) return;
+    bool run_together = false;
+    for (const char* name : stats_files) {
+      const std::vector<std::string> lines = checked_lines(work + "/" + name);
+      for (int v = 1; v <= nvar && 4 + v < static_cast<int>(lines.size()); ++v) {
+        const std::string& row = lines[4 + v];
+        run_together = run_together || (row.size() > 58 && row[57] != ' ' && row[58] == '-');
+      }
+    }
+    EXPECT_TRUE(run_together) << "no annual row with an SD cell run into the next";
+    for (const char* name : plot_files) {
+      SCOPED_TRACE(work + "/" + name);
+      const std::vector<std::string> lines = checked_lines(work + "/" + name);
+      EXPECT_EQ(lines.size(), static_cast<std::size_t>(nvar));
+      for (const std::string& line : lines) EXPECT_EQ(line.size(), 165u) << line;
     }
   }
 }
