@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,138 +9,18 @@
 #include "common/dimension.h"
 #include "common/standardise.h"
 #include "toolkit/calendar.h"
+#include "toolkit/testdata/standardise_fixture.h"
 
 // Properties of whole runs of the Askarn core on data filled into obs_cal, model_cal and
 // model_val directly.
 
 namespace {
 
-constexpr float missing = -999.0f;
-constexpr int nvar = 2;
+using standardise_testing::DataSet;
+using standardise_testing::missing;
+using standardise_testing::nvar;
 
-struct DataSet {
-  DataArray* data;
-  int nyears;
-  int base_year;
-};
-
-class AskarnStandardise : public testing::Test {
- protected:
-  void SetUp() override {
-    DAY(standard_lengths, max_months);
-    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
-    for (int s = 1; s <= 4; ++s) {
-      months_in_season(s) = 3;
-      for (int i = 1; i <= 3; ++i) season_months(s, i) = months[s - 1][i - 1];
-    }
-    for (int v = 1; v <= max_vars; ++v) {
-      lower_limit(v) = -1000.0f;
-      upper_limit(v) = 1000.0f;
-    }
-    fill(obs, 5.0f, 1.0f, 11);
-    fill(cal, 9.0f, 1.6f, 23);
-    fill(val, 11.0f, 2.0f, 37);
-    copy(model_cal, raw_cal);
-    copy(model_val, raw_val);
-  }
-
-  // A positive, seasonal, day-to-day persistent series for every variable and day of a data set.
-  void fill(const DataSet& set, float level, float spread, unsigned seed) {
-    set.data->fill(0.0f);
-    unsigned state = seed;
-    for (int v = 1; v <= nvar; ++v) {
-      float anomaly = 0.0f;
-      for (int y = 1; y <= set.nyears; ++y) {
-        for (int m = 1; m <= 12; ++m) {
-          for (int d = 1; d <= length(set, y, m); ++d) {
-            state = state * 1103515245u + 12345u;
-            const float noise = (float)((state >> 8) % 1000) / 1000.0f - 0.5f;
-            anomaly = 0.7f * anomaly + noise;
-            (*set.data)(v, y, m, d) =
-                level * v + spread * (2.0f + std::sin(0.5f * m + d / 10.0f) + anomaly);
-          }
-        }
-      }
-    }
-  }
-
-  int length(const DataSet& set, int y, int m) const {
-    if (data_kind != 0) return 1;
-    return month_length(m, y, set.base_year, 1, calendar_switch, month_length_table,
-                        standard_lengths);
-  }
-
-  void run(int n_iterations) {
-    STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, nvar, 2, nesting_table,
-                data_kind, n_iterations, val.nyears, val.base_year, calendar_switch,
-                month_length_table, season_months, months_in_season, 4, 12, missing, 0, lower_limit,
-                upper_limit, threshold, threshold_switch, -1341);
-  }
-
-  // Mean over the years of a data set of its annual means formed as the core forms them: monthly
-  // means of the days, seasonal means of their months, annual means of the seasons.
-  double mean_of_annual_means(const DataSet& set, int v) const {
-    double total = 0.0;
-    for (int y = 1; y <= set.nyears; ++y) {
-      double year = 0.0;
-      for (int s = 1; s <= 4; ++s) {
-        double season = 0.0;
-        for (int i = 1; i <= 3; ++i) {
-          const int m = season_months(s, i);
-          double month = 0.0;
-          for (int d = 1; d <= length(set, y, m); ++d) month += (*set.data)(v, y, m, d);
-          season += month / length(set, y, m);
-        }
-        year += season / 3.0;
-      }
-      total += year / 4.0;
-    }
-    return total / set.nyears;
-  }
-
-  // Copies the values only (an assignment would also carry the array's name).
-  static void copy(const DataArray& from, DataArray& to) {
-    for (int v = 1; v <= max_vars; ++v)
-      for (int y = 1; y <= max_years; ++y)
-        for (int m = 1; m <= max_months; ++m)
-          for (int d = 1; d <= max_days; ++d) to(v, y, m, d) = from(v, y, m, d);
-  }
-
-  void restore_raw() {
-    copy(raw_cal, model_cal);
-    copy(raw_val, model_val);
-  }
-
-  static bool same(const DataArray& a, const DataArray& b) {
-    for (int v = 1; v <= nvar; ++v)
-      for (int y = 1; y <= max_years; ++y)
-        for (int m = 1; m <= max_months; ++m)
-          for (int d = 1; d <= max_days; ++d)
-            if (a(v, y, m, d) != b(v, y, m, d)) return false;
-    return true;
-  }
-
-  bool unchanged() const { return same(model_cal, raw_cal) && same(model_val, raw_val); }
-
-  int data_kind = 0;
-  DataSet obs{&obs_cal, 6, 1979};
-  DataSet cal{&model_cal, 6, 1979};
-  DataSet val{&model_val, 5, 2039};
-  DataArray raw_cal = make_data_array("raw_cal");
-  DataArray raw_val = make_data_array("raw_val");
-  DataArray means_cal = make_data_array("means_cal");
-  DataArray means_val = make_data_array("means_val");
-  IntVector standard_lengths{"standard_lengths", {max_months}};
-  IntMatrix nesting_table{"nesting_table", {n_time_scales, n_correction_types}};
-  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
-  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
-  IntVector months_in_season{"months_in_season", {max_months}};
-  IntMatrix season_months{"season_months", {max_seasons, max_months}};
-  RealVector lower_limit{"lower_limit", {max_vars}};
-  RealVector upper_limit{"upper_limit", {max_vars}};
-  RealVector threshold{"threshold", {max_vars}};
-  IntVector threshold_switch{"threshold_switch", {max_vars}};
-};
+class AskarnStandardise : public standardise_testing::StandardiseFixture {};
 
 TEST(AskarnPassPlan, IterationsAgainstTheCrossCorrelationSwitchSum) {
   // Cross-correlation switches (scale, type, value); -1 counts as -1.

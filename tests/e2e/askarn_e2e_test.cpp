@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,10 @@
 namespace {
 
 using e2e::ControlSettings;
+using e2e::mean_of_annual_means;
+using e2e::monthly_means;
+using e2e::read_records;
+using e2e::Record;
 using e2e::RunResult;
 using e2e::TempDir;
 
@@ -24,41 +27,6 @@ constexpr int nyears = 10;
 const char* const warning =
     "           ******WARNING****** \n with <40 years of data triannual parameters may be "
     "unstable!\n";
-
-struct Record {
-  int year, month, day;
-  std::vector<double> values;
-};
-
-// The records of a daily series file (raw or corrected), header line skipped.
-std::vector<Record> read_records(const std::string& path) {
-  std::vector<Record> records;
-  std::istringstream in(e2e::read_file(path));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Record record;
-    if (!(fields >> record.year >> record.month >> record.day)) continue;
-    double value = 0.0;
-    for (int v = 0; v < nvar && fields >> value; ++v) record.values.push_back(value);
-    records.push_back(record);
-  }
-  return records;
-}
-
-// Monthly means of variable v, keyed by (year, month).
-std::map<std::pair<int, int>, double> monthly_means(const std::vector<Record>& records, int v) {
-  std::map<std::pair<int, int>, std::pair<double, int>> sums;
-  for (const Record& r : records) {
-    auto& sum = sums[{r.year, r.month}];
-    sum.first += r.values[v];
-    sum.second += 1;
-  }
-  std::map<std::pair<int, int>, double> means;
-  for (const auto& [key, sum] : sums) means[key] = sum.first / sum.second;
-  return means;
-}
 
 // Mean and population SD across the years of the monthly means of month m.
 std::pair<double, double> month_moments(const std::map<std::pair<int, int>, double>& means, int m) {
@@ -82,17 +50,6 @@ bool away_from_zero(const std::map<std::pair<int, int>, double>& means, int m, d
     if (key.second == m && std::fabs(value) <= margin) return false;
   }
   return true;
-}
-
-// Mean over the years of the annual means formed as the core forms them: monthly means of the
-// days, seasonal means of the months of each season within the calendar year, annual means of the
-// four seasons (so, with these seasons, the mean of the twelve monthly means).
-double mean_of_annual_means(const std::vector<Record>& records, int v) {
-  std::map<int, double> years;
-  for (const auto& [key, mean] : monthly_means(records, v)) years[key.first] += mean / 12.0;
-  double total = 0.0;
-  for (const auto& [year, mean] : years) total += mean;
-  return total / years.size();
 }
 
 class AskarnE2E : public testing::Test {
@@ -123,9 +80,9 @@ class AskarnE2E : public testing::Test {
 TEST_F(AskarnE2E, AnnualMeanSwitchGivesTheObservedAnnualMeans) {
   settings.nesting[3][0] = 1;
   run();
-  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat");
-  const std::vector<Record> observed = read_records(dir / "obs_cal.dat");
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat", nvar);
+  const std::vector<Record> observed = read_records(dir / "obs_cal.dat", nvar);
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
   ASSERT_EQ(cal.size(), raw.size());
   for (int v = 0; v < nvar; ++v) {
     const double target = mean_of_annual_means(observed, v);
@@ -139,9 +96,9 @@ TEST_F(AskarnE2E, MonthlyMeanAndSdSwitchesGiveTheObservedMonthlyMoments) {
   settings.nesting[1][0] = 1;
   settings.nesting[1][1] = 1;
   run();
-  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat");
-  const std::vector<Record> observed = read_records(dir / "obs_cal.dat");
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat", nvar);
+  const std::vector<Record> observed = read_records(dir / "obs_cal.dat", nvar);
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
   ASSERT_EQ(cal.size(), raw.size());
   int exact_months = 0;
   for (int v = 0; v < nvar; ++v) {
@@ -245,8 +202,8 @@ TEST_F(AskarnE2E, AllSwitchesOffKeepTheDataAfterTheWetDayAdjustment) {
   EXPECT_EQ(result.out.find("WARNING"), std::string::npos);
 
   // The temperatures are the raw values up to the input jitter.
-  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat");
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat", nvar);
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
   ASSERT_EQ(raw.size(), cal.size());
   for (std::size_t k = 0; k < raw.size(); ++k) {
     for (int v = 1; v < nvar; ++v) {

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace e2e {
 
@@ -326,6 +328,120 @@ std::vector<std::vector<double>> check_corrected_file(const std::string& path,
     values.push_back(record);
   }
   return values;
+}
+
+std::vector<Record> read_records(const std::string& path, int nvar) {
+  std::vector<Record> records;
+  std::istringstream in(read_file(path));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Record record;
+    if (!(fields >> record.year >> record.month >> record.day)) continue;
+    double value = 0.0;
+    for (int v = 0; v < nvar && fields >> value; ++v) record.values.push_back(value);
+    records.push_back(record);
+  }
+  return records;
+}
+
+std::map<std::pair<int, int>, double> monthly_means(const std::vector<Record>& records, int v) {
+  std::map<std::pair<int, int>, std::pair<double, int>> sums;
+  for (const Record& r : records) {
+    auto& sum = sums[{r.year, r.month}];
+    sum.first += r.values[v];
+    sum.second += 1;
+  }
+  std::map<std::pair<int, int>, double> means;
+  for (const auto& [key, sum] : sums) means[key] = sum.first / sum.second;
+  return means;
+}
+
+double mean_of_annual_means(const std::vector<Record>& records, int v) {
+  std::map<int, double> years;
+  for (const auto& [key, mean] : monthly_means(records, v)) years[key.first] += mean / 12.0;
+  double total = 0.0;
+  for (const auto& [year, mean] : years) total += mean;
+  return total / years.size();
+}
+
+Correlations anomaly_correlations(const std::vector<std::vector<double>>& values,
+                                  const std::vector<Date>& dates, int a, int b, int nvar) {
+  std::map<std::pair<int, int>, std::vector<double>> cell_mean;
+  std::map<std::pair<int, int>, int> cell_count;
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    auto& mean = cell_mean[{dates[k].month, dates[k].day}];
+    mean.resize(nvar);
+    for (int v = 0; v < nvar; ++v) mean[v] += values[k][v];
+    ++cell_count[{dates[k].month, dates[k].day}];
+  }
+  std::vector<double> xa, xb;
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    const auto cell = std::make_pair(dates[k].month, dates[k].day);
+    xa.push_back(values[k][a] - cell_mean[cell][a] / cell_count[cell]);
+    xb.push_back(values[k][b] - cell_mean[cell][b] / cell_count[cell]);
+  }
+  auto correlation = [](const std::vector<double>& x, const std::vector<double>& y) {
+    double mx = 0, my = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      mx += x[i] / x.size();
+      my += y[i] / y.size();
+    }
+    double sxy = 0, sxx = 0, syy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      sxy += (x[i] - mx) * (y[i] - my);
+      sxx += (x[i] - mx) * (x[i] - mx);
+      syy += (y[i] - my) * (y[i] - my);
+    }
+    return sxy / std::sqrt(sxx * syy);
+  };
+  return {correlation(std::vector<double>(xa.begin() + 1, xa.end()),
+                      std::vector<double>(xa.begin(), xa.end() - 1)),
+          correlation(xa, xb),
+          correlation(std::vector<double>(xa.begin() + 1, xa.end()),
+                      std::vector<double>(xb.begin(), xb.end() - 1))};
+}
+
+GeneratedRunTest::GeneratedRunTest(std::string program, const std::string& dir_prefix, int nvar,
+                                   int cal_start, int val_start)
+    : dir(dir_prefix),
+      program_(std::move(program)),
+      nvar_(nvar),
+      cal_start_(cal_start),
+      val_start_(val_start) {}
+
+void GeneratedRunTest::generate(int nyears, bool monthly, const std::vector<std::string>& extra) {
+  nyears_ = nyears;
+  monthly_ = monthly;
+  std::vector<std::string> args = {
+      "--years",     std::to_string(nyears),       "--cal-start", std::to_string(cal_start_),
+      "--val-start", std::to_string(val_start_),   "--seed",      "3",
+      "--kind",      monthly ? "monthly" : "daily"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  ASSERT_EQ(run_generator(dir.path(), args).exit_status, 0);
+  settings.nyears = {nyears, nyears, nyears, nyears};
+  settings.start_year = {cal_start_, val_start_, cal_start_, val_start_};
+  settings.data_kind = monthly ? 1 : 0;
+  settings.window_half_width = 10;
+  settings.n_iterations = 1;
+  // No wet-day rule and wide limits: the corrections alone shape the result.
+  settings.limits = {{0.0f, 5000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
+}
+
+RunFiles GeneratedRunTest::run() {
+  write_file(dir / "basic.dat", control_file_text(settings));
+  const RunResult result = run_program(program_, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  RunFiles r;
+  r.obs_cal = read_series(dir / "obs_cal.dat", nvar_, monthly_);
+  r.model_cal = read_series(dir / "model_cal.dat", nvar_, monthly_);
+  r.model_val = read_series(dir / "model_val.dat", nvar_, monthly_);
+  r.corrected_cal = check_corrected_file(dir / "corrected_cal.dat", r.model_cal.header,
+                                         calendar(cal_start_, nyears_, monthly_), nvar_, monthly_);
+  r.corrected_val = check_corrected_file(dir / "corrected_val.dat", r.model_val.header,
+                                         calendar(val_start_, nyears_, monthly_), nvar_, monthly_);
+  return r;
 }
 
 }  // namespace e2e

@@ -1,9 +1,13 @@
 #pragma once
 // Helpers of the end-to-end tests: temporary working directories, files written and read back,
 // programs run with their console captured, and control files built from settings.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -119,5 +123,61 @@ std::vector<std::vector<double>> check_corrected_file(const std::string& path,
                                                       const std::string& raw_header,
                                                       const std::vector<Date>& dates, int nvar,
                                                       bool monthly);
+
+// A record of a daily series file: its date and the values of its variables.
+struct Record {
+  int year, month, day;
+  std::vector<double> values;
+};
+
+// The records of a daily series file (raw or corrected), header line skipped; at most nvar values
+// each.
+std::vector<Record> read_records(const std::string& path, int nvar);
+
+// Monthly means of variable v (0-based), keyed by (year, month).
+std::map<std::pair<int, int>, double> monthly_means(const std::vector<Record>& records, int v);
+
+// Mean over the years of the annual means formed as the cores form them: monthly means of the
+// days, seasonal means of the months of each season within the calendar year, annual means of the
+// four seasons (so, with the standard seasons, the mean of the twelve monthly means).
+double mean_of_annual_means(const std::vector<Record>& records, int v);
+
+// Lag-1 autocorrelation of variable a, lag-0 cross-correlation of a with b and lag-1
+// cross-correlation of a with b one time step before, of the anomalies from each calendar day's
+// (or calendar month's) mean over the years.
+struct Correlations {
+  double lag1, cross, lag1_cross;
+};
+
+Correlations anomaly_correlations(const std::vector<std::vector<double>>& values,
+                                  const std::vector<Date>& dates, int a, int b, int nvar);
+
+// The files of one run on generated data: the generator's series and the checked corrected ones.
+struct RunFiles {
+  Series obs_cal, model_cal, model_val;
+  std::vector<std::vector<double>> corrected_cal, corrected_val;
+};
+
+// Fixture that generates data for both periods, sets the control file up for them and runs one
+// program on them.
+class GeneratedRunTest : public testing::Test {
+ protected:
+  GeneratedRunTest(std::string program, const std::string& dir_prefix, int nvar, int cal_start,
+                   int val_start);
+
+  // Generates nyears of data per data set and sets the control file up for them.
+  void generate(int nyears, bool monthly, const std::vector<std::string>& extra = {});
+  // Runs the program with the settings; gives the series it read and the ones it wrote.
+  RunFiles run();
+
+  TempDir dir;
+  ControlSettings settings;
+  int nyears_ = 0;
+  bool monthly_ = false;
+
+ private:
+  std::string program_;
+  int nvar_, cal_start_, val_start_;
+};
 
 }  // namespace e2e

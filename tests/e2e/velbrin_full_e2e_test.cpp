@@ -15,56 +15,17 @@
 
 namespace {
 
-using e2e::ControlSettings;
-using e2e::RunResult;
-using e2e::TempDir;
+using e2e::Correlations;
+using e2e::RunFiles;
 
 constexpr int nvar = 3;  // precipitation, maximum and minimum temperature
 constexpr int cal_start = 1971;
 constexpr int val_start = 1995;
 
-struct RunFiles {
-  e2e::Series obs_cal, model_cal, model_val;
-  std::vector<std::vector<double>> corrected_cal, corrected_val;
-};
-
-class VelbrinFullE2E : public testing::Test {
+class VelbrinFullE2E : public e2e::GeneratedRunTest {
  protected:
-  // Generates nyears of data per data set and sets the control file up for them.
-  void generate(int nyears, bool monthly, const std::vector<std::string>& extra = {}) {
-    nyears_ = nyears;
-    monthly_ = monthly;
-    std::vector<std::string> args = {
-        "--years",     std::to_string(nyears),       "--cal-start", std::to_string(cal_start),
-        "--val-start", std::to_string(val_start),    "--seed",      "3",
-        "--kind",      monthly ? "monthly" : "daily"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_EQ(e2e::run_generator(dir.path(), args).exit_status, 0);
-    settings.nyears = {nyears, nyears, nyears, nyears};
-    settings.start_year = {cal_start, val_start, cal_start, val_start};
-    settings.data_kind = monthly ? 1 : 0;
-    settings.window_half_width = 10;
-    settings.n_iterations = 1;
-    // No wet-day rule and wide limits: the corrections alone shape the result.
-    settings.limits = {{0.0f, 5000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
-  }
-
-  RunFiles run() {
-    e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
-    const RunResult result = e2e::run_program(VELBRIN_EXE, dir.path());
-    EXPECT_EQ(result.exit_status, 0) << result.err;
-    RunFiles r;
-    r.obs_cal = e2e::read_series(dir / "obs_cal.dat", nvar, monthly_);
-    r.model_cal = e2e::read_series(dir / "model_cal.dat", nvar, monthly_);
-    r.model_val = e2e::read_series(dir / "model_val.dat", nvar, monthly_);
-    r.corrected_cal =
-        e2e::check_corrected_file(dir / "corrected_cal.dat", r.model_cal.header,
-                                  e2e::calendar(cal_start, nyears_, monthly_), nvar, monthly_);
-    r.corrected_val =
-        e2e::check_corrected_file(dir / "corrected_val.dat", r.model_val.header,
-                                  e2e::calendar(val_start, nyears_, monthly_), nvar, monthly_);
-    return r;
-  }
+  VelbrinFullE2E()
+      : GeneratedRunTest(VELBRIN_EXE, "velbrin_full_e2e", nvar, cal_start, val_start) {}
 
   // Aggregates of variable v formed as the core forms them (monthly means of the days, seasons of
   // three months within the calendar year, years of four seasons), per season (1 winter .. 4
@@ -90,11 +51,6 @@ class VelbrinFullE2E : public testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  TempDir dir{"velbrin_full_e2e"};
-  ControlSettings settings;
-  int nyears_ = 0;
-  bool monthly_ = false;
 };
 
 TEST_F(VelbrinFullE2E, AnnualDistributionSwitchAloneGivesTheObservedAnnualAggregates) {
@@ -138,50 +94,6 @@ TEST_F(VelbrinFullE2E, SeasonalDistributionSwitchAloneGivesTheObservedSeasonalAg
   }
 }
 
-// Lag-1 autocorrelation of variable a, lag-0 cross-correlation of a with b and lag-1
-// cross-correlation of a with b the day before, of the daily anomalies from each calendar day's
-// mean over the years.
-struct Correlations {
-  double lag1, cross, lag1_cross;
-};
-
-Correlations anomaly_correlations(const std::vector<std::vector<double>>& values,
-                                  const std::vector<e2e::Date>& dates, int a, int b) {
-  std::map<std::pair<int, int>, std::vector<double>> day_mean;
-  std::map<std::pair<int, int>, int> day_count;
-  for (std::size_t k = 0; k < dates.size(); ++k) {
-    auto& mean = day_mean[{dates[k].month, dates[k].day}];
-    mean.resize(nvar);
-    for (int v = 0; v < nvar; ++v) mean[v] += values[k][v];
-    ++day_count[{dates[k].month, dates[k].day}];
-  }
-  std::vector<double> xa, xb;
-  for (std::size_t k = 0; k < dates.size(); ++k) {
-    const auto day = std::make_pair(dates[k].month, dates[k].day);
-    xa.push_back(values[k][a] - day_mean[day][a] / day_count[day]);
-    xb.push_back(values[k][b] - day_mean[day][b] / day_count[day]);
-  }
-  auto correlation = [](const std::vector<double>& x, const std::vector<double>& y) {
-    double mx = 0, my = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      mx += x[i] / x.size();
-      my += y[i] / y.size();
-    }
-    double sxy = 0, sxx = 0, syy = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      sxy += (x[i] - mx) * (y[i] - my);
-      sxx += (x[i] - mx) * (x[i] - mx);
-      syy += (y[i] - my) * (y[i] - my);
-    }
-    return sxy / std::sqrt(sxx * syy);
-  };
-  return {correlation(std::vector<double>(xa.begin() + 1, xa.end()),
-                      std::vector<double>(xa.begin(), xa.end() - 1)),
-          correlation(xa, xb),
-          correlation(std::vector<double>(xa.begin() + 1, xa.end()),
-                      std::vector<double>(xb.begin(), xb.end() - 1))};
-}
-
 TEST_F(VelbrinFullE2E, DailyCorrelationSwitchesMoveTheCorrelationsTowardTheObservedOnes) {
   generate(16, false);
   for (int k = 2; k < 5; ++k) settings.nesting[0][k] = 1;
@@ -191,13 +103,15 @@ TEST_F(VelbrinFullE2E, DailyCorrelationSwitchesMoveTheCorrelationsTowardTheObser
   // The temperatures: too persistent in the model.
   for (int v = 1; v < nvar; ++v) {
     const int other = v == 1 ? 2 : 1;
-    const Correlations observed = anomaly_correlations(r.obs_cal.values, cal_dates, v, other);
+    const Correlations observed =
+        e2e::anomaly_correlations(r.obs_cal.values, cal_dates, v, other, nvar);
     for (int p = 1; p <= 2; ++p) {
       const Correlations raw =
-          anomaly_correlations(p == 1 ? r.model_cal.values : r.model_val.values,
-                               p == 1 ? cal_dates : val_dates, v, other);
-      const Correlations corrected = anomaly_correlations(
-          p == 1 ? r.corrected_cal : r.corrected_val, p == 1 ? cal_dates : val_dates, v, other);
+          e2e::anomaly_correlations(p == 1 ? r.model_cal.values : r.model_val.values,
+                                    p == 1 ? cal_dates : val_dates, v, other, nvar);
+      const Correlations corrected =
+          e2e::anomaly_correlations(p == 1 ? r.corrected_cal : r.corrected_val,
+                                    p == 1 ? cal_dates : val_dates, v, other, nvar);
       EXPECT_LT(std::fabs(corrected.lag1 - observed.lag1),
                 0.5 * std::fabs(raw.lag1 - observed.lag1))
           << "variable " << v + 1 << ", period " << p << ": observed " << observed.lag1 << ", raw "

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,50 +16,14 @@
 namespace {
 
 using e2e::ControlSettings;
+using e2e::mean_of_annual_means;
+using e2e::read_records;
+using e2e::Record;
 using e2e::RunResult;
 using e2e::TempDir;
 
 constexpr int nvar = 3;  // precipitation, maximum and minimum temperature
 constexpr int nyears = 6;
-
-struct Record {
-  int year, month, day;
-  std::vector<double> values;
-};
-
-// The records of a daily series file (raw or corrected), header line skipped.
-std::vector<Record> read_records(const std::string& path) {
-  std::vector<Record> records;
-  std::istringstream in(e2e::read_file(path));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Record record;
-    if (!(fields >> record.year >> record.month >> record.day)) continue;
-    double value = 0.0;
-    for (int v = 0; v < nvar && fields >> value; ++v) record.values.push_back(value);
-    records.push_back(record);
-  }
-  return records;
-}
-
-// Mean over the years of variable v's annual means formed as the core forms them: monthly means
-// of the days, seasonal means of the months of each season within the calendar year, annual means
-// of the four seasons.
-double mean_of_annual_means(const std::vector<Record>& records, int v) {
-  std::map<std::pair<int, int>, std::pair<double, int>> months;
-  for (const Record& r : records) {
-    auto& month = months[{r.year, r.month}];
-    month.first += r.values[v];
-    month.second += 1;
-  }
-  std::map<int, double> years;
-  for (const auto& [key, month] : months) years[key.first] += month.first / month.second / 12.0;
-  double total = 0.0;
-  for (const auto& [year, mean] : years) total += mean;
-  return total / years.size();
-}
 
 class VelbrinMeanE2E : public testing::Test {
  protected:
@@ -80,7 +43,8 @@ class VelbrinMeanE2E : public testing::Test {
     e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
     const RunResult result = e2e::run_program(VELBRIN_EXE, dir.path());
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    return {read_records(dir / "corrected_cal.dat"), read_records(dir / "corrected_val.dat")};
+    return {read_records(dir / "corrected_cal.dat", nvar),
+            read_records(dir / "corrected_val.dat", nvar)};
   }
 
   TempDir dir{"velbrin_mean_e2e"};
@@ -90,8 +54,8 @@ class VelbrinMeanE2E : public testing::Test {
 TEST_F(VelbrinMeanE2E, AnnualMeanSwitchGivesTheObservedAnnualMeans) {
   settings.nesting[3][0] = 1;
   const auto [cal, val] = run();
-  const std::vector<Record> observed = read_records(dir / "obs_cal.dat");
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  const std::vector<Record> observed = read_records(dir / "obs_cal.dat", nvar);
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
   ASSERT_EQ(cal.size(), observed.size());
   for (int v = 0; v < nvar; ++v) {
     const double target = mean_of_annual_means(observed, v);
@@ -104,8 +68,8 @@ TEST_F(VelbrinMeanE2E, AnnualMeanSwitchGivesTheObservedAnnualMeans) {
 TEST_F(VelbrinMeanE2E, DailyMeanSwitchShiftsEachCalendarDayByOneAmount) {
   settings.nesting[0][0] = 1;
   const auto [cal, val] = run();
-  const std::vector<Record> raw_cal = read_records(dir / "model_cal.dat");
-  const std::vector<Record> raw_val = read_records(dir / "model_val.dat");
+  const std::vector<Record> raw_cal = read_records(dir / "model_cal.dat", nvar);
+  const std::vector<Record> raw_val = read_records(dir / "model_val.dat", nvar);
   ASSERT_EQ(cal.size(), raw_cal.size());
   ASSERT_EQ(val.size(), raw_val.size());
   // The temperatures. The correction is applied as a ratio to the value, so a value of 0 (every
@@ -150,7 +114,7 @@ TEST_F(VelbrinMeanE2E, SwitchesAddingUpToZeroChangeNothing) {
   EXPECT_EQ(e2e::read_file(dir / "corrected_val.dat"), val_file);
 
   // The temperatures of the uncorrected run are the raw values up to the input jitter.
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat");
+  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
   ASSERT_EQ(raw.size(), cal.size());
   for (std::size_t k = 0; k < raw.size(); ++k) {
     for (int v = 1; v < nvar; ++v) {
