@@ -7,6 +7,7 @@
 #include "common/data.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
+#include "toolkit/wet_day_walk.h"
 
 namespace {
 
@@ -15,22 +16,8 @@ namespace {
 constexpr int max_slots = max_years * max_months * max_days;
 RealVector sorted_model("ZEROS sorted model values", {max_slots});
 
-// One data set as the walks see it.
-struct DataSet {
-  DataArray& values;
-  int number;  // 1 model_cal, 2 model_val, 3 obs_cal
-  int base_year;
-  int nyears;
-};
-
-// Shared settings of every walk.
-struct Walk {
-  int data_kind;
-  int months_per_year;
-  const IntVector& calendar_switch;
-  const IntMatrix& month_length_table;
-  const IntVector& days_in_month;
-};
+using wet_day_walk::DataSet;
+using wet_day_walk::Walk;
 
 // Calls visit(value) for every day slot of variable j of the data set, in walk order.
 template <typename Visit>

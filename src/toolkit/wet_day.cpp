@@ -8,6 +8,7 @@
 #include "common/fail.h"
 #include "toolkit/calendar.h"
 #include "toolkit/random.h"
+#include "toolkit/wet_day_walk.h"
 
 namespace {
 
@@ -20,22 +21,8 @@ int adjust_seed = 0;
 IntMatrix dry_days("adj_thres_dry_days", {3, max_series});
 Array<unsigned char, 1> picked("adj_thres_picked", {max_series});
 
-// One data set as the walks of the adjustment see it.
-struct DataSet {
-  DataArray& values;
-  int number;  // 1 model_cal, 2 model_val, 3 obs_cal
-  int base_year;
-  int nyears;
-};
-
-// Shared settings of every walk.
-struct Walk {
-  int data_kind;
-  int months_per_year;
-  const IntVector& calendar_switch;
-  const IntMatrix& month_length_table;
-  const IntVector& days_in_month;
-};
+using wet_day_walk::DataSet;
+using wet_day_walk::Walk;
 
 // Day slots of month m of year y: one for monthly data, else the data set's month length.
 int walk_days(const Walk& walk, const DataSet& set, int m, int y) {
