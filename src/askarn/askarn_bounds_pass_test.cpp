@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "askarn/askarn_state.h"
+#include "askarn/askarn_test_state.h"
 #include "common/dimension.h"
-#include "toolkit/calendar.h"
 
 namespace {
 
@@ -17,14 +17,8 @@ constexpr float missing = -999.0f;
 class AskarnBoundsPass : public testing::Test {
  protected:
   void SetUp() override {
-    allocate_askarn_state(2, 3);
-    DAY(days_in_month, max_months);
+    set_up_daily_pass(2, 3, missing);
     Settings& s = settings;
-    s.nvar = 2;
-    s.data_kind = 0;
-    s.months_per_year = 12;
-    s.missing_value = missing;
-    s.calendar_switch.fill(0);
     s.lower_limit.fill(-1.0e6f);
     s.upper_limit.fill(1.0e6f);
     low_bound.fill(100000.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "askarn/askarn_state.h"
+#include "askarn/askarn_test_state.h"
 #include "common/data.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
@@ -16,14 +17,8 @@ constexpr float missing = -999.0f;
 class AskarnCombination : public testing::Test {
  protected:
   void SetUp() override {
-    allocate_askarn_state(2, 50);
-    DAY(days_in_month, max_months);
+    set_up_daily_pass(2, 50, missing);
     Settings& s = settings;
-    s.nvar = 2;
-    s.data_kind = 0;
-    s.months_per_year = 12;
-    s.missing_value = missing;
-    s.calendar_switch.fill(0);
     s.threshold.fill(1.0e-8f);
     s.threshold_switch.fill(0);
     s.season_months.fill(0);

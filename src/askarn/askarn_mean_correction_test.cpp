@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "askarn/askarn_state.h"
+#include "askarn/askarn_test_state.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
 
@@ -16,19 +17,7 @@ struct MeanCorrection : testing::Test {
   static constexpr int years = 5;
 
   void SetUp() override {
-    settings = Settings();
-    settings.nvar = nvar;
-    settings.months_per_year = 12;
-    settings.nseasons = 4;
-    settings.nyears_model_cal = years;
-    allocate_askarn_state(nvar, years);
-    DAY(days_in_month, max_months);
-    low_bound.fill(-1.0e6f);
-    high_bound.fill(1.0e6f);
-    period = 1;
-    nyears_period = years;
-    base_year_period = 1999;  // year index 1 is 2000, a leap year
-    nblocks_period = 1;
+    set_up_correction_step(nvar, years, 1999, 1);  // year index 1 is 2000, a leap year
   }
 
   // Raw values of (variable, time step, cell) that differ everywhere.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "askarn/askarn_state.h"
+#include "askarn/askarn_test_state.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
@@ -18,21 +19,9 @@ struct SdCorrection : testing::Test {
   static constexpr int years = 6;
 
   void SetUp() override {
-    settings = Settings();
-    settings.nvar = nvar;
-    settings.months_per_year = 12;
-    settings.nseasons = 4;
-    settings.nyears_model_cal = years;
+    set_up_correction_step(nvar, years, 2000, years);
     settings.window_half_width = 2;
     settings.missing_value = -999.0f;
-    allocate_askarn_state(nvar, years);
-    DAY(days_in_month, max_months);
-    low_bound.fill(-1.0e6f);
-    high_bound.fill(1.0e6f);
-    period = 1;
-    nyears_period = years;
-    base_year_period = 2000;
-    nblocks_period = years;
   }
 };
 
