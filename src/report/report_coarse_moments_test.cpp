@@ -38,15 +38,7 @@ Fixture monthly_fixture() {
   f.nvar = 2;
   f.nyears_obs = 3;
   f.nyears_model = 3;
-  f.nseasons = 2;
-  f.months_in_season(1) = 3;
-  f.season_months(1, 1) = 12;
-  f.season_months(1, 2) = 1;
-  f.season_months(1, 3) = 2;
-  f.months_in_season(2) = 3;
-  f.season_months(2, 1) = 3;
-  f.season_months(2, 2) = 4;
-  f.season_months(2, 3) = 5;
+  f.set_seasons({{12, 1, 2}, {3, 4, 5}});
   for (int v = 1; v <= 2; ++v) {
     for (int y = 1; y <= 3; ++y) {
       for (int m = 1; m <= 12; ++m) {
@@ -132,13 +124,7 @@ TEST(CoarseMoments, SumsOrMeansByAggregationSwitch) {
   f.nyears_obs = 2;
   f.nyears_model = 2;
   f.own_calendar({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2});
-  f.nseasons = 2;
-  f.months_in_season(1) = 3;
-  f.season_months(1, 1) = 1;
-  f.season_months(1, 2) = 2;
-  f.season_months(1, 3) = 3;
-  f.months_in_season(2) = 1;
-  f.season_months(2, 1) = 6;
+  f.set_seasons({{1, 2, 3}, {6}});
   f.aggregation_switch(2) = 1;
   f.observed.fill(1.0f);
   f.model.fill(1.0f);

@@ -8,6 +8,7 @@
 #include "common/temp.h"
 #include "report/cross_correlations.h"
 #include "report/report_tables.h"
+#include "report/report_test_fixture.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
 
@@ -17,50 +18,14 @@ constexpr float missing = -999.0f;
 
 // Settings and data of one small STATS call: every data set has its own calendar of two days per
 // month, so a year has 24 day slots; every value starts missing.
-struct SmallCall {
-  DataArray observed{"observed", {max_vars, max_years, max_months, max_days}};
-  DataArray model{"model", {max_vars, max_years, max_months, max_days}};
-  IntVector months_in_season{"months_in_season", {max_months}};
-  IntMatrix season_months{"season_months", {max_seasons, max_months}};
-  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
-  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
-  IntVector aggregation_switch{"aggregation_switch", {max_vars}};
-  RealVector threshold{"threshold", {max_vars}};
-  IntVector threshold_switch{"threshold_switch", {max_vars}};
-  int nvar = 2;
-  int nyears_obs = 1;
-  int nyears_model = 1;
-  int nseasons = 0;
-  int data_kind = 0;
-
+struct SmallCall : report_test::Fixture {
   SmallCall() {
+    base_year_obs = 1990;
+    base_year_model = 1990;
     observed.fill(missing);
     model.fill(missing);
     calendar_switch.fill(1);
     month_length_table.fill(2);
-    DAY(report_days_in_month, 13);
-  }
-
-  StatsCall call() const {
-    return StatsCall{observed,
-                     model,
-                     nvar,
-                     1990,
-                     nyears_obs,
-                     1990,
-                     nyears_model,
-                     missing,
-                     nseasons,
-                     data_kind,
-                     months_in_season,
-                     season_months,
-                     12,
-                     calendar_switch,
-                     month_length_table,
-                     aggregation_switch,
-                     1,
-                     threshold,
-                     threshold_switch};
   }
 };
 
@@ -173,11 +138,7 @@ TEST(SeasonalCrossCorrelations, SeasonsWithinOneCalendarYear) {
   SmallCall s;
   s.nyears_obs = 2;
   s.nyears_model = 2;
-  s.nseasons = 2;
-  s.months_in_season(1) = 3;
-  s.season_months(1, 1) = 12, s.season_months(1, 2) = 1, s.season_months(1, 3) = 2;
-  s.months_in_season(2) = 1;
-  s.season_months(2, 1) = 6;
+  s.set_seasons({{12, 1, 2}, {6}});
   // Seasons (year 1: DJF, JJA; year 2: DJF, JJA) give a = 1, 1, 2, 4 and b = 1, 2, 4, 3.
   // Year 1's December (3) is averaged with its own January and February (0).
   for (DataArray* data : {&s.observed, &s.model}) {
@@ -341,14 +302,8 @@ TEST(CrossCorrelations, EveryScaleMatchesThePlainWalkBitForBit) {
   const int own_lengths[] = {31, 30, 31, 30, 31, 30, 31, 31, 30, 31, 30, 29};
   for (int m = 1; m <= 12; ++m) s.month_length_table(m, 1) = own_lengths[m - 1];
   s.aggregation_switch(2) = 1;
-  s.nseasons = 3;  // DJF, MAM with February listed again, and September alone
-  s.months_in_season(1) = 3;
-  s.season_months(1, 1) = 12, s.season_months(1, 2) = 1, s.season_months(1, 3) = 2;
-  s.months_in_season(2) = 4;
-  s.season_months(2, 1) = 3, s.season_months(2, 2) = 4, s.season_months(2, 3) = 5;
-  s.season_months(2, 4) = 2;
-  s.months_in_season(3) = 1;
-  s.season_months(3, 1) = 9;
+  // DJF, MAM with February listed again, and September alone.
+  s.set_seasons({{12, 1, 2}, {3, 4, 5, 2}, {9}});
   unsigned seed = 12345u;
   auto next = [&seed]() {
     seed = seed * 1103515245u + 12345u;

@@ -66,10 +66,7 @@ TEST(DailyMoments, MomentsOfTheValidValuesInTimeOrder) {
   for (const Case& c : cases) {
     Fixture f;
     f.nvar = 1;
-    f.calendar_switch(3) = 1;
-    f.calendar_switch(1) = 1;
-    f.month_length_table(1, 3) = 4;
-    f.month_length_table(1, 1) = 4;
+    f.own_calendar({4});
     for (int d = 1; d <= 4; ++d) f.observed(1, 1, 1, d) = c.days[d - 1];
     for (int d = 1; d <= 4; ++d) f.model(1, 1, 1, d) = c.days[d - 1];
     daily_moments(f.call());
@@ -100,10 +97,7 @@ TEST(DailyMoments, HandComputedSample) {
   // 1, 2, 3, 10: mean and SD of 1, 2, 3; the lag-2 pairs (1, 3), (2, 10) lie on a line.
   Fixture f;
   f.nvar = 1;
-  f.calendar_switch(3) = 1;
-  f.calendar_switch(1) = 1;
-  f.month_length_table(1, 3) = 4;
-  f.month_length_table(1, 1) = 4;
+  f.own_calendar({4});
   const float days[] = {1, 2, 3, 10};
   for (int d = 1; d <= 4; ++d) f.observed(1, 1, 1, d) = days[d - 1];
   daily_moments(f.call());
@@ -129,10 +123,7 @@ TEST(DailyMoments, ShortSamplesGiveFiniteZeros) {
   for (const Case& c : cases) {
     Fixture f;
     f.nvar = 1;
-    f.calendar_switch(3) = 1;
-    f.calendar_switch(1) = 1;
-    f.month_length_table(1, 3) = 4;
-    f.month_length_table(1, 1) = 4;
+    f.own_calendar({4});
     for (int d = 1; d <= 4; ++d) f.observed(1, 1, 1, d) = c.days[d - 1];
     daily_moments(f.call());
     SCOPED_TRACE(::testing::PrintToString(c.days));

@@ -14,6 +14,7 @@
 #include "common/text_file.h"
 #include "report/empirical_distributions.h"
 #include "report/report_tables.h"
+#include "report/report_test_fixture.h"
 #include "report/stats_file.h"
 #include "toolkit/calendar.h"
 
@@ -23,51 +24,16 @@ constexpr float missing = -999.0f;
 
 // Settings and data of one small STATS call: every data set has its own calendar of two days per
 // month unless a test changes it, so a year has 24 day slots.
-struct SmallCall {
-  DataArray observed{"observed", {max_vars, max_years, max_months, max_days}};
-  DataArray model{"model", {max_vars, max_years, max_months, max_days}};
-  IntVector months_in_season{"months_in_season", {max_months}};
-  IntMatrix season_months{"season_months", {max_seasons, max_months}};
-  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
-  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
-  IntVector aggregation_switch{"aggregation_switch", {max_vars}};
-  RealVector threshold{"threshold", {max_vars}};
-  IntVector threshold_switch{"threshold_switch", {max_vars}};
-  int nvar = 1;
-  int nyears_obs = 1;
-  int nyears_model = 1;
-  int nseasons = 0;
-  int data_kind = 0;
-
+struct SmallCall : report_test::Fixture {
   SmallCall() {
+    nvar = 1;
+    base_year_obs = 1990;
+    base_year_model = 1990;
     observed.fill(missing);
     model.fill(missing);
     calendar_switch.fill(1);
     month_length_table.fill(2);
-    DAY(report_days_in_month, 13);
     for (int v = 1; v <= max_vars; ++v) na_marker(v) = "NA";
-  }
-
-  StatsCall call() const {
-    return StatsCall{observed,
-                     model,
-                     nvar,
-                     1990,
-                     nyears_obs,
-                     1990,
-                     nyears_model,
-                     missing,
-                     nseasons,
-                     data_kind,
-                     months_in_season,
-                     season_months,
-                     12,
-                     calendar_switch,
-                     month_length_table,
-                     aggregation_switch,
-                     1,
-                     threshold,
-                     threshold_switch};
   }
 };
 
@@ -157,11 +123,7 @@ TEST(AggregateSamples, SeasonsPoolTheirMonthsWithinOneCalendarYear) {
   s.nyears_model = 2;
   // Season 1 lists December, January and February; season 2 February (already taken by season
   // 1) and June. Other months are in no season.
-  s.nseasons = 2;
-  s.months_in_season(1) = 3;
-  s.season_months(1, 1) = 12, s.season_months(1, 2) = 1, s.season_months(1, 3) = 2;
-  s.months_in_season(2) = 2;
-  s.season_months(2, 1) = 2, s.season_months(2, 2) = 6;
+  s.set_seasons({{12, 1, 2}, {2, 6}});
   for (int y = 1; y <= 2; ++y) {
     for (int m = 1; m <= 12; ++m) {
       for (int d = 1; d <= 2; ++d) {
@@ -284,11 +246,7 @@ TEST(AggregateSamples, EveryBlockMatchesThePlainWalkAndExchangeSort) {
   s.nyears_model = 3;
   s.calendar_switch.fill(0);  // standard calendar, calendar years 1991 to 1994
   s.aggregation_switch(3) = 1;
-  s.nseasons = 2;
-  s.months_in_season(1) = 3;
-  s.season_months(1, 1) = 12, s.season_months(1, 2) = 1, s.season_months(1, 3) = 2;
-  s.months_in_season(2) = 2;
-  s.season_months(2, 1) = 7, s.season_months(2, 2) = 2;
+  s.set_seasons({{12, 1, 2}, {7, 2}});
   unsigned seed = 777u;
   auto next = [&seed]() {
     seed = seed * 1103515245u + 12345u;

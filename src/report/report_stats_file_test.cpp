@@ -7,40 +7,25 @@
 
 #include "common/text_file.h"
 #include "report/report_tables.h"
+#include "report/report_test_files.h"
 #include "report/report_test_fixture.h"
 #include "report/stats_file.h"
 
 namespace {
 
 using report_test::Fixture;
+using report_test::read_bytes;
 
 std::string temp_path(const std::string& name) {
   return testing::TempDir() + "report_stats_file_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string read_bytes(const std::string& path) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  int c;
-  while ((c = std::fgetc(file)) != EOF) bytes += static_cast<char>(c);
-  std::fclose(file);
-  return bytes;
-}
-
-// The lines of a file; every line, the last one too, must end with CR LF.
+// The lines of a file; every line, the last one too, must end with CR LF, and none holds a lone
+// CR or LF.
 std::vector<std::string> crlf_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "line without CR LF: " << bytes.substr(start);
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << lines.back();
-    start = end + 2;
+  const std::vector<std::string> lines = report_test::crlf_lines(bytes);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
   }
   return lines;
 }
@@ -227,15 +212,20 @@ void expect_lines(const std::vector<std::string>& actual, const std::vector<std:
   }
 }
 
-TEST(StatisticsFile, TablesOfThreeVariablesOfDailyData) {
-  fill_tables();
-  const Fixture f = three_variables();
-  const std::string path = temp_path("tables.txt");
+// Writes the statistics tables of the call into the file at path and gives the file's lines.
+std::vector<std::string> written_tables(const Fixture& f, const std::string& path) {
   OutputFile file;
   file.open(path);
   write_statistics_tables(file, f.call());
   file.close();
-  const std::vector<std::string> lines = crlf_lines(read_bytes(path));
+  return crlf_lines(read_bytes(path));
+}
+
+TEST(StatisticsFile, TablesOfThreeVariablesOfDailyData) {
+  fill_tables();
+  const Fixture f = three_variables();
+  const std::string path = temp_path("tables.txt");
+  const std::vector<std::string> lines = written_tables(f, path);
   EXPECT_EQ(lines.size(), golden_tables.size());
   expect_lines(lines, golden_tables);
   // The line lengths that the layout fixes.
@@ -255,11 +245,7 @@ TEST(StatisticsFile, MonthlyDataHaveNoDailyBlockAndDailyCellsOfMinus999) {
   Fixture f = three_variables();
   f.data_kind = 1;
   const std::string path = temp_path("monthly.txt");
-  OutputFile file;
-  file.open(path);
-  write_statistics_tables(file, f.call());
-  file.close();
-  const std::vector<std::string> lines = crlf_lines(read_bytes(path));
+  const std::vector<std::string> lines = written_tables(f, path);
 
   std::vector<std::string> expected;
   for (std::size_t k = 0; k < golden_tables.size(); ++k) {
@@ -284,11 +270,7 @@ TEST(StatisticsFile, OneVariableHasNoCorrelationTitlesOrRows) {
   Fixture f = three_variables();
   f.nvar = 1;
   const std::string path = temp_path("one.txt");
-  OutputFile file;
-  file.open(path);
-  write_statistics_tables(file, f.call());
-  file.close();
-  const std::vector<std::string> lines = crlf_lines(read_bytes(path));
+  const std::vector<std::string> lines = written_tables(f, path);
   std::vector<std::string> expected;
   const std::vector<std::size_t> kept = {0,  1,  2,  3,  4,  5,  8,  9,  12, 13, 16,
                                          17, 20, 21, 22, 23, 28, 29, 32, 33, 36, 37};

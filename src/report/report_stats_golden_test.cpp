@@ -13,6 +13,7 @@
 
 #include "report/plot_factors.h"
 #include "report/report_tables.h"
+#include "report/report_test_files.h"
 #include "report/report_test_fixture.h"
 #include "report/stats.h"
 
@@ -20,16 +21,7 @@ namespace {
 
 using report_test::Fixture;
 using report_test::missing;
-
-std::string read_bytes(const std::string& path) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  int c;
-  while ((c = std::fgetc(file)) != EOF) bytes += static_cast<char>(c);
-  std::fclose(file);
-  return bytes;
-}
+using report_test::read_bytes;
 
 Fixture tiny_fixture() {
   Fixture f;
@@ -37,14 +29,7 @@ Fixture tiny_fixture() {
   f.nvar = 2;
   f.nyears_obs = 2;
   f.nyears_model = 2;
-  f.nseasons = 2;
-  f.months_in_season(1) = 3;
-  f.season_months(1, 1) = 12;
-  f.season_months(1, 2) = 1;
-  f.season_months(1, 3) = 2;
-  f.months_in_season(2) = 2;
-  f.season_months(2, 1) = 6;
-  f.season_months(2, 2) = 7;
+  f.set_seasons({{12, 1, 2}, {6, 7}});
   f.aggregation_switch(2) = 1;
   f.threshold_switch(1) = 1;
   f.threshold(1) = 3.0f;
@@ -219,14 +204,7 @@ Fixture tiny_daily_fixture() {
   f.nyears_obs = 2;
   f.nyears_model = 2;
   f.own_calendar({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2});
-  f.nseasons = 2;
-  f.months_in_season(1) = 3;
-  f.season_months(1, 1) = 12;
-  f.season_months(1, 2) = 1;
-  f.season_months(1, 3) = 2;
-  f.months_in_season(2) = 2;
-  f.season_months(2, 1) = 6;
-  f.season_months(2, 2) = 7;
+  f.set_seasons({{12, 1, 2}, {6, 7}});
   f.aggregation_switch(2) = 1;
   f.threshold_switch(1) = 1;
   f.threshold(1) = 3.0f;

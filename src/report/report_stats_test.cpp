@@ -6,42 +6,20 @@
 #include <vector>
 
 #include "report/report_tables.h"
+#include "report/report_test_files.h"
 #include "report/report_test_fixture.h"
 #include "report/stats.h"
 
 namespace {
 
+using report_test::crlf_lines;
 using report_test::Fixture;
 using report_test::missing;
+using report_test::read_bytes;
 constexpr float m = missing;
 
 std::string temp_path(const std::string& name) {
   return testing::TempDir() + "report_stats_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string read_bytes(const std::string& path) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  int c;
-  while ((c = std::fgetc(file)) != EOF) bytes += static_cast<char>(c);
-  std::fclose(file);
-  return bytes;
-}
-
-std::vector<std::string> crlf_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "line without CR LF: " << bytes.substr(start);
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 // Runs STATS on the fixture; the name is passed filled up with blanks, as the driver holds it.
@@ -177,14 +155,7 @@ Fixture two_variables() {
   f.nyears_obs = 2;
   f.nyears_model = 2;
   f.own_calendar({3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2});
-  f.nseasons = 2;
-  f.months_in_season(1) = 3;
-  f.season_months(1, 1) = 12;
-  f.season_months(1, 2) = 1;
-  f.season_months(1, 3) = 2;
-  f.months_in_season(2) = 2;
-  f.season_months(2, 1) = 6;
-  f.season_months(2, 2) = 7;
+  f.set_seasons({{12, 1, 2}, {6, 7}});
   f.aggregation_switch(2) = 1;
   for (int y = 1; y <= 2; ++y) {
     for (int mo = 1; mo <= 12; ++mo) {

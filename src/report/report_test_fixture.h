@@ -43,6 +43,16 @@ struct Fixture {
     }
   }
 
+  // nseasons seasons, season k of the months listed k-th.
+  void set_seasons(const std::vector<std::vector<int>>& seasons) {
+    nseasons = static_cast<int>(seasons.size());
+    for (int k = 1; k <= nseasons; ++k) {
+      const std::vector<int>& months = seasons[k - 1];
+      months_in_season(k) = static_cast<int>(months.size());
+      for (int i = 1; i <= months_in_season(k); ++i) season_months(k, i) = months[i - 1];
+    }
+  }
+
   // The frame fills the report's month-length table on entry of every call.
   Fixture() { DAY(report_days_in_month, 13); }
 
