@@ -110,84 +110,23 @@ TEST_F(AskarnStandardise, BoundsOfTheValidationPeriodUseTheCalibrationTransforma
 }
 
 TEST_F(AskarnStandardise, AnnualMeanSwitchGivesTheObservedAnnualMean) {
-  nesting_table(4, 1) = 1;
-  run(1);
-  for (int v = 1; v <= nvar; ++v) {
-    const double observed = mean_of_annual_means(obs, v);
-    EXPECT_NEAR(mean_of_annual_means(cal, v), observed, 2e-5 * observed) << v;
-  }
-  EXPECT_FALSE(unchanged());
+  annual_mean_switch_gives_the_observed_annual_mean();
 }
 
 TEST_F(AskarnStandardise, DailyMeanSwitchShiftsEachCalendarDayByOneAmountInBothPeriods) {
-  nesting_table(1, 1) = 1;
-  run(1);
-  for (int v = 1; v <= nvar; ++v) {
-    for (int m = 1; m <= 12; ++m) {
-      for (int d = 1; d <= 28; ++d) {
-        const double shift = (double)model_cal(v, 1, m, d) - raw_cal(v, 1, m, d);
-        for (const DataSet* set : {&cal, &val}) {
-          const DataArray& raw = set == &cal ? raw_cal : raw_val;
-          for (int y = 1; y <= set->nyears; ++y) {
-            ASSERT_NEAR((double)(*set->data)(v, y, m, d) - raw(v, y, m, d), shift, 1e-5 * 40)
-                << v << " " << y << " " << m << " " << d;
-          }
-        }
-      }
-    }
-  }
-  EXPECT_FALSE(unchanged());
+  daily_mean_switch_shifts_each_calendar_day_by_one_amount();
 }
 
 TEST_F(AskarnStandardise, ExtraPassSkipsTheCorrelationCorrections) {
-  // Without iterations but with a lag-0 cross-correlation switch the one correction pass is the
-  // extra pass: it corrects the means only, as a run of one iteration without the switch does.
-  nesting_table(4, 1) = 1;
-  run(1);
-  copy(model_cal, means_cal);
-  copy(model_val, means_val);
-  restore_raw();
-  nesting_table(2, 4) = 1;
-  run(0);
-  EXPECT_TRUE(same(model_cal, means_cal) && same(model_val, means_val));
-  restore_raw();
-  run(1);  // pass 2 corrects the correlations, pass 3 is the extra pass
-  EXPECT_FALSE(same(model_cal, means_cal));
+  extra_pass_skips_the_correlation_corrections();
 }
 
 TEST_F(AskarnStandardise, TriannualStepsOnANegativeSwitchLeaveTheDataAlone) {
-  // A triannual row holding only -1 runs the triannual mean step, but with triannual_on 0 the
-  // combination leaves the three-year ratio out.
-  nesting_table(4, 1) = 1;
-  nesting_table(2, 1) = 1;
-  run(1);
-  copy(model_cal, means_cal);
-  copy(model_val, means_val);
-  restore_raw();
-  nesting_table(5, 1) = -1;
-  testing::internal::CaptureStdout();
-  run(1);
-  console_end();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no triannual warning either
-  EXPECT_TRUE(same(model_cal, means_cal) && same(model_val, means_val));
+  triannual_steps_on_a_negative_switch_leave_the_data_alone();
 }
 
 TEST_F(AskarnStandardise, MonthlyDataTakeTheObservedMonthlyMeans) {
-  data_kind = 1;
-  fill(obs, 5.0f, 1.0f, 11);
-  fill(cal, 9.0f, 1.6f, 23);
-  fill(val, 11.0f, 2.0f, 37);
-  nesting_table(2, 1) = 1;
-  run(2);
-  for (int m = 1; m <= 12; ++m) {
-    double observed = 0.0, corrected = 0.0;
-    for (int y = 1; y <= 6; ++y) {
-      observed += obs_cal(1, y, m, 1);
-      corrected += model_cal(1, y, m, 1);
-    }
-    EXPECT_NEAR(corrected, observed, 1e-4 * observed) << m;
-    EXPECT_EQ(model_cal(1, 1, m, 2), 0.0f);  // only day slot 1 is written
-  }
+  monthly_data_take_the_observed_monthly_means();
 }
 
 TEST_F(AskarnStandardise, MissingValuesStayMissing) {
