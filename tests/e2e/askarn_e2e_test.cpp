@@ -15,7 +15,6 @@
 namespace {
 
 using e2e::ControlSettings;
-using e2e::mean_of_annual_means;
 using e2e::monthly_means;
 using e2e::read_records;
 using e2e::Record;
@@ -84,12 +83,7 @@ TEST_F(AskarnE2E, AnnualMeanSwitchGivesTheObservedAnnualMeans) {
   const std::vector<Record> observed = read_records(dir / "obs_cal.dat", nvar);
   const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
   ASSERT_EQ(cal.size(), raw.size());
-  for (int v = 0; v < nvar; ++v) {
-    const double target = mean_of_annual_means(observed, v);
-    // The model is biased; the correction removes the bias up to the input jitter.
-    EXPECT_GT(std::fabs(mean_of_annual_means(raw, v) - target), 0.05) << v + 1;
-    EXPECT_NEAR(mean_of_annual_means(cal, v), target, 2e-4 * std::fabs(target) + 1e-4) << v + 1;
-  }
+  e2e::expect_observed_annual_means(observed, raw, cal, nvar);
 }
 
 TEST_F(AskarnE2E, MonthlyMeanAndSdSwitchesGiveTheObservedMonthlyMoments) {

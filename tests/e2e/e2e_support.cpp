@@ -366,6 +366,18 @@ double mean_of_annual_means(const std::vector<Record>& records, int v) {
   return total / years.size();
 }
 
+void expect_observed_annual_means(const std::vector<Record>& observed,
+                                  const std::vector<Record>& raw,
+                                  const std::vector<Record>& corrected, int nvar) {
+  for (int v = 0; v < nvar; ++v) {
+    const double target = mean_of_annual_means(observed, v);
+    // The model is biased; the correction removes the bias up to the input jitter.
+    EXPECT_GT(std::fabs(mean_of_annual_means(raw, v) - target), 0.05) << v + 1;
+    EXPECT_NEAR(mean_of_annual_means(corrected, v), target, 2e-4 * std::fabs(target) + 1e-4)
+        << v + 1;
+  }
+}
+
 Correlations anomaly_correlations(const std::vector<std::vector<double>>& values,
                                   const std::vector<Date>& dates, int a, int b, int nvar) {
   std::map<std::pair<int, int>, std::vector<double>> cell_mean;

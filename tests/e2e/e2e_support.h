@@ -142,6 +142,12 @@ std::map<std::pair<int, int>, double> monthly_means(const std::vector<Record>& r
 // four seasons (so, with the standard seasons, the mean of the twelve monthly means).
 double mean_of_annual_means(const std::vector<Record>& records, int v);
 
+// Expects each of the nvar variables' mean of annual means to be biased in the raw series and to
+// match the observed one in the corrected series, up to the input jitter.
+void expect_observed_annual_means(const std::vector<Record>& observed,
+                                  const std::vector<Record>& raw,
+                                  const std::vector<Record>& corrected, int nvar);
+
 // Lag-1 autocorrelation of variable a, lag-0 cross-correlation of a with b and lag-1
 // cross-correlation of a with b one time step before, of the anomalies from each calendar day's
 // (or calendar month's) mean over the years.
