@@ -129,15 +129,7 @@ TEST_F(AskarnStandardise, MonthlyDataTakeTheObservedMonthlyMeans) {
   monthly_data_take_the_observed_monthly_means();
 }
 
-TEST_F(AskarnStandardise, MissingValuesStayMissing) {
-  nesting_table(1, 1) = 1;
-  nesting_table(3, 2) = 1;
-  model_cal(2, 3, 4, 5) = -5000.0f;
-  model_val(1, 2, 6, 7) = missing;
-  run(2);
-  EXPECT_EQ(model_cal(2, 3, 4, 5), missing);
-  EXPECT_EQ(model_val(1, 2, 6, 7), missing);
-}
+TEST_F(AskarnStandardise, MissingValuesStayMissing) { missing_values_stay_missing(2); }
 
 TEST_F(AskarnStandardise, AnySeedGivesTheSameResult) {
   nesting_table(2, 1) = 1;
@@ -152,14 +144,7 @@ TEST_F(AskarnStandardise, AnySeedGivesTheSameResult) {
   EXPECT_TRUE(same(model_cal, means_cal));
 }
 
-TEST_F(AskarnStandardise, SeasonsMustCoverEveryMonthDeathTest) {
-  nesting_table(1, 1) = 1;
-  months_in_season(4) = 2;  // November in no season
-  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 11 belongs to no season");
-  months_in_season(4) = 3;
-  months_in_season(3) = 0;
-  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 6 belongs to no season");
-}
+TEST_F(AskarnStandardise, SeasonsMustCoverEveryMonthDeathTest) { seasons_must_cover_every_month(); }
 
 TEST_F(AskarnStandardise, SeasonWithoutMonthsDeathTest) {
   nesting_table(1, 1) = 1;

@@ -59,24 +59,9 @@ TEST_F(Standardise, MonthlyDataTakeTheObservedMonthlyMeans) {
   monthly_data_take_the_observed_monthly_means();
 }
 
-TEST_F(Standardise, MissingValuesStayMissing) {
-  nesting_table(1, 1) = 1;
-  nesting_table(3, 1) = 1;
-  model_cal(2, 3, 4, 5) = -5000.0f;
-  model_val(1, 2, 6, 7) = missing;
-  run(2);
-  EXPECT_EQ(model_cal(2, 3, 4, 5), missing);
-  EXPECT_EQ(model_val(1, 2, 6, 7), missing);
-}
+TEST_F(Standardise, MissingValuesStayMissing) { missing_values_stay_missing(1); }
 
-TEST_F(Standardise, SeasonsMustCoverEveryMonthDeathTest) {
-  nesting_table(1, 1) = 1;
-  months_in_season(4) = 2;  // November in no season
-  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 11 belongs to no season");
-  months_in_season(4) = 3;
-  months_in_season(3) = 0;
-  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 6 belongs to no season");
-}
+TEST_F(Standardise, SeasonsMustCoverEveryMonthDeathTest) { seasons_must_cover_every_month(); }
 
 TEST_F(Standardise, SeasonWithoutMonthsDeathTest) {
   nesting_table(1, 1) = 1;

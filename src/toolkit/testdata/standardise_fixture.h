@@ -204,6 +204,26 @@ class StandardiseFixture : public testing::Test {
     }
   }
 
+  // The daily mean correction and the seasonal correction of the given type (nesting column).
+  void missing_values_stay_missing(int seasonal_type) {
+    nesting_table(1, 1) = 1;
+    nesting_table(3, seasonal_type) = 1;
+    model_cal(2, 3, 4, 5) = -5000.0f;
+    model_val(1, 2, 6, 7) = missing;
+    run(2);
+    EXPECT_EQ(model_cal(2, 3, 4, 5), missing);
+    EXPECT_EQ(model_val(1, 2, 6, 7), missing);
+  }
+
+  void seasons_must_cover_every_month() {
+    nesting_table(1, 1) = 1;
+    months_in_season(4) = 2;  // November in no season
+    EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 11 belongs to no season");
+    months_in_season(4) = 3;
+    months_in_season(3) = 0;
+    EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 6 belongs to no season");
+  }
+
   int data_kind = 0;
   DataSet obs{&obs_cal, 6, 1979};
   DataSet cal{&model_cal, 6, 1979};
