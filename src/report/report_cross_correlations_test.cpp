@@ -16,18 +16,7 @@ namespace {
 
 constexpr float missing = -999.0f;
 
-// Settings and data of one small STATS call: every data set has its own calendar of two days per
-// month, so a year has 24 day slots; every value starts missing.
-struct SmallCall : report_test::Fixture {
-  SmallCall() {
-    base_year_obs = 1990;
-    base_year_model = 1990;
-    observed.fill(missing);
-    model.fill(missing);
-    calendar_switch.fill(1);
-    month_length_table.fill(2);
-  }
-};
+using SmallCall = report_test::TwoDayMonths;
 
 // Pearson correlation in double precision, the definition the tables are checked against.
 float pearson(const std::vector<double>& x, const std::vector<double>& y) {

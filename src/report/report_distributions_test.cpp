@@ -22,17 +22,10 @@ namespace {
 
 constexpr float missing = -999.0f;
 
-// Settings and data of one small STATS call: every data set has its own calendar of two days per
-// month unless a test changes it, so a year has 24 day slots.
-struct SmallCall : report_test::Fixture {
+// One variable, its missing-data marker "NA".
+struct SmallCall : report_test::TwoDayMonths {
   SmallCall() {
     nvar = 1;
-    base_year_obs = 1990;
-    base_year_model = 1990;
-    observed.fill(missing);
-    model.fill(missing);
-    calendar_switch.fill(1);
-    month_length_table.fill(2);
     for (int v = 1; v <= max_vars; ++v) na_marker(v) = "NA";
   }
 };

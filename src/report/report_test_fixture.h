@@ -79,4 +79,18 @@ struct Fixture {
   }
 };
 
+// Settings and data of one small STATS call: every data set has its own calendar of two days per
+// month unless a test changes it, so a year has 24 day slots; every value starts missing; base
+// years 1990.
+struct TwoDayMonths : Fixture {
+  TwoDayMonths() {
+    base_year_obs = 1990;
+    base_year_model = 1990;
+    observed.fill(missing);
+    model.fill(missing);
+    calendar_switch.fill(1);
+    month_length_table.fill(2);
+  }
+};
+
 }  // namespace report_test

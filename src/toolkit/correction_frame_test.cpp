@@ -5,20 +5,12 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "toolkit/testdata/nesting_switches.h"
 
 namespace {
 
-struct Switch {
-  int time_scale;
-  int correction_type;
-  int value;
-};
-
-IntMatrix table_of(const std::vector<Switch>& switches) {
-  IntMatrix table("nesting_table", {n_time_scales, n_correction_types});
-  for (const Switch& s : switches) table(s.time_scale, s.correction_type) = s.value;
-  return table;
-}
+using nesting_switches::Switch;
+using nesting_switches::table_of;
 
 TEST(CorrectionFrameGate, SeesTheSumOfAllSwitches) {
   EXPECT_TRUE(nesting_switches_sum_to_zero(table_of({})));

@@ -14,27 +14,12 @@
 #include "common/temp.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/sample_stats.h"
+#include "toolkit/testdata/fixture_lines.h"
 
 namespace {
 
-std::vector<std::string> fixture_lines(const std::string& name) {
-  std::ifstream in(std::string(HALVET_TEST_DATA_DIR) + "/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<double> numbers_after(const std::string& line, int skip) {
-  std::istringstream in(line);
-  std::string word;
-  for (int k = 0; k < skip; ++k) in >> word;
-  std::vector<double> values;
-  for (double v; in >> v;) values.push_back(v);
-  return values;
-}
+using fixture_file::fixture_lines;
+using fixture_file::numbers_after;
 
 float correlation(int n) {
   float r, mx, my, sx, sy;

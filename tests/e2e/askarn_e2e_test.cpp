@@ -53,16 +53,7 @@ bool away_from_zero(const std::map<std::pair<int, int>, double>& means, int m, d
 
 class AskarnE2E : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(e2e::run_generator(dir.path(), {"--years", std::to_string(nyears), "--cal-start",
-                                              "1979", "--val-start", "1990", "--seed", "11"})
-                  .exit_status,
-              0);
-    settings.nyears = {nyears, nyears, nyears, nyears};
-    settings.start_year = {1979, 1990, 1979, 1990};
-    settings.n_iterations = 1;
-    settings.limits = {{0.0f, 5000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
-  }
+  void SetUp() override { e2e::generate_daily_data(dir.path(), nyears, "11", settings); }
 
   // Runs the program with the settings; gives its result, the corrected files kept in place.
   RunResult run(const char* program = ASKARN_EXE) {

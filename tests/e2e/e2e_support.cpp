@@ -330,6 +330,18 @@ std::vector<std::vector<double>> check_corrected_file(const std::string& path,
   return values;
 }
 
+void generate_daily_data(const std::string& dir, int nyears, const std::string& seed,
+                         ControlSettings& settings) {
+  ASSERT_EQ(run_generator(dir, {"--years", std::to_string(nyears), "--cal-start", "1979",
+                                "--val-start", "1990", "--seed", seed})
+                .exit_status,
+            0);
+  settings.nyears = {nyears, nyears, nyears, nyears};
+  settings.start_year = {1979, 1990, 1979, 1990};
+  settings.n_iterations = 1;
+  settings.limits = {{0.0f, 5000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
+}
+
 std::vector<Record> read_records(const std::string& path, int nvar) {
   std::vector<Record> records;
   std::istringstream in(read_file(path));

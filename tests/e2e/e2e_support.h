@@ -99,6 +99,12 @@ struct ControlSettings {
 
 std::string control_file_text(const ControlSettings& settings);
 
+// Generates nyears of daily data per data set, calibration from 1979 and validation from 1990,
+// with the generator seed, and sets the settings up for them: one iteration, no wet-day rule,
+// wide limits.
+void generate_daily_data(const std::string& dir, int nyears, const std::string& seed,
+                         ControlSettings& settings);
+
 // A time step of a series: calendar year, month and day (1 for monthly data).
 struct Date {
   int year, month, day;

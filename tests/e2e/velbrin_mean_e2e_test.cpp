@@ -26,16 +26,7 @@ constexpr int nyears = 6;
 
 class VelbrinMeanE2E : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(e2e::run_generator(dir.path(), {"--years", std::to_string(nyears), "--cal-start",
-                                              "1979", "--val-start", "1990", "--seed", "7"})
-                  .exit_status,
-              0);
-    settings.nyears = {nyears, nyears, nyears, nyears};
-    settings.start_year = {1979, 1990, 1979, 1990};
-    settings.n_iterations = 1;
-    settings.limits = {{0.0f, 5000.0f, 1, 0, 0.0f}, {-100.0f, 100.0f}, {-100.0f, 100.0f}};
-  }
+  void SetUp() override { e2e::generate_daily_data(dir.path(), nyears, "7", settings); }
 
   // Runs velbrin with the settings; gives the corrected calibration and validation records.
   std::pair<std::vector<Record>, std::vector<Record>> run() {
