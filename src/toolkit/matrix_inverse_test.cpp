@@ -7,20 +7,13 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "toolkit/testdata/leading_matrix.h"
 #include "toolkit/testdata/matrix_fixture_reader.h"
 
 namespace {
 
-constexpr float outside = -77.0f;  // sentinel for the elements beyond the leading part
-
-RealMatrix matrix_of(int n, const std::vector<float>& row_major) {
-  RealMatrix a("a", {max_vars, max_vars});
-  a.fill(outside);
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) a(i, j) = row_major[(i - 1) * n + j - 1];
-  }
-  return a;
-}
+using leading_matrix::matrix_of;
+using leading_matrix::outside;
 
 void expect_outside_untouched(const RealMatrix& a, int n, const char* what) {
   for (int j = 1; j <= max_vars; ++j) {
