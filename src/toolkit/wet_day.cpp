@@ -26,9 +26,8 @@ using wet_day_walk::Walk;
 
 // Day slots of month m of year y: one for monthly data, else the data set's month length.
 int walk_days(const Walk& walk, const DataSet& set, int m, int y) {
-  if (walk.data_kind != 0) return 1;
-  return month_length(m, y, set.base_year, set.number, walk.calendar_switch,
-                      walk.month_length_table, walk.days_in_month);
+  return data_month_length(walk.data_kind, m, y, set.base_year, set.number, walk.calendar_switch,
+                           walk.month_length_table, walk.days_in_month);
 }
 
 float random_dry(float t) {
