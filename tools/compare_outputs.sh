@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Runs a battery of cases with the programs of two builds and compares everything they write:
+# every output file, the console output, the error output and the exit status. A change that
+# should not change behaviour must leave all of them byte-identical.
+#
+#   tools/compare_outputs.sh BASE_BUILD NEW_BUILD [WORK_DIR]
+#
+# Each build directory holds apps/velbrin, apps/askarn and tools/make_example_data; the data of
+# every case come from BASE_BUILD's generator, so both builds read the same inputs. WORK_DIR
+# (default: a fresh temporary directory, removed when every case agrees) keeps the runs.
+# Cases: daily and monthly data, every switch on (triannual row included), every switch off,
+# switches of -1, missing values, the wet-day threshold, own calendars, other seasons, a narrow
+# window, unequal periods and a run that ends with an error.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 BASE_BUILD NEW_BUILD [WORK_DIR]" >&2
+  exit 2
+fi
+base=$(cd "$1" && pwd)
+new=$(cd "$2" && pwd)
+for build in "$base" "$new"; do
+  for program in apps/velbrin apps/askarn; do
+    if [ ! -x "$build/$program" ]; then
+      echo "$0: $build/$program is not built" >&2
+      exit 2
+    fi
+  done
+done
+generator="$base/tools/make_example_data"
+if [ ! -x "$generator" ]; then
+  echo "$0: $generator is not built" >&2
+  exit 2
+fi
+
+keep=0
+if [ $# -ge 3 ]; then
+  work="$3"
+  rm -rf "$work"
+  mkdir -p "$work"
+  keep=1
+else
+  work=$(mktemp -d /tmp/compare_outputs_XXXXXX)
+fi
+work=$(cd "$work" && pwd)
+
+# Sets one row of the nesting table: set_row FILE LABEL "m s a c l".
+set_row() {
+  local label
+  label=$(printf '%-12s' "$2")
+  sed -i -e "s/^\($label\).*/\1$3/" "$1"
+}
+
+set_all_rows() {
+  local row
+  for row in Daily Monthly Quarterly Annual Triannual; do set_row "$1" "$row" "$2"; done
+}
+
+# Replaces the record after the line that starts with HEADING: set_after FILE HEADING TEXT.
+set_after() {
+  sed -i -e "/^$2/{n;s/.*/$3/}" "$1"
+}
+
+# Appends an own month-length table for the four data sets (months of 31 28 31 ... days).
+own_calendar() {
+  set_after "$1" "Own calendar" "$2"
+  {
+    echo "Month lengths of the own calendars: raw cal., raw val., observed cal., observed val."
+    for days in 31 28 31 30 31 30 31 31 30 31 30 31; do
+      echo "$days $days $days $days"
+    done
+  } >>"$1"
+}
+
+# make_case NAME GENERATOR_OPTIONS... : writes the data and the control file of one case.
+make_case() {
+  local name=$1
+  shift
+  mkdir -p "$work/$name/data"
+  "$generator" --out "$work/$name/data" "$@" >/dev/null
+  mv "$work/$name/data/basic.dat" "$work/$name/basic.dat"
+}
+
+cases=()
+add() {
+  cases+=("$1")
+}
+
+make_case daily_default --kind daily --nvar 3 --years 8 --control --data-path data/
+add daily_default
+
+make_case daily_every --kind daily --nvar 6 --years 9 --control --data-path data/ --iterations 2
+set_all_rows "$work/daily_every/basic.dat" "1     1         1           1            1"
+add daily_every
+
+make_case daily_off --kind daily --nvar 4 --years 6 --control --data-path data/
+set_all_rows "$work/daily_off/basic.dat" "0     0         0           0            0"
+add daily_off
+
+make_case daily_negative --kind daily --nvar 3 --years 7 --control --data-path data/ --iterations 2
+f="$work/daily_negative/basic.dat"
+set_row "$f" Daily "1     -1        1           0            1"
+set_row "$f" Monthly "-1    1         1           1            0"
+set_row "$f" Quarterly "1     1         -1          1            1"
+set_row "$f" Annual "1     0         1           -1           1"
+set_row "$f" Triannual "-1    1         0           1            -1"
+add daily_negative
+
+make_case daily_missing --kind daily --nvar 3 --years 8 --control --data-path data/ --missing 0.02
+set_all_rows "$work/daily_missing/basic.dat" "1     1         1           1            0"
+add daily_missing
+
+make_case daily_calendar --kind daily --nvar 3 --years 6 --control --data-path data/
+own_calendar "$work/daily_calendar/basic.dat" "1 1 1 1"
+add daily_calendar
+
+make_case daily_mixed_calendar --kind daily --nvar 3 --years 6 --control --data-path data/
+own_calendar "$work/daily_mixed_calendar/basic.dat" "1 0 0 1"
+add daily_mixed_calendar
+
+make_case daily_seasons --kind daily --nvar 3 --years 7 --control --data-path data/
+f="$work/daily_seasons/basic.dat"
+set_after "$f" "Number of seasons" "2"
+set_after "$f" "Number of months of each season" "6 6"
+sed -i -e '/^Months of each season/{n;s/.*/10 11 12 1 2 3/;n;s/.*/4 5 6 7 8 9/;n;d}' "$f"
+sed -i -e '/^4 5 6 7 8 9$/{n;d}' "$f"
+add daily_seasons
+
+make_case daily_window --kind daily --nvar 3 --years 6 --control --data-path data/
+set_after "$work/daily_window/basic.dat" "Half-width" "2"
+set_row "$work/daily_window/basic.dat" Triannual "1     1         1           1            1"
+add daily_window
+
+make_case daily_unequal --kind daily --nvar 3 --years 9 --control --data-path data/
+# The validation period is read over 5 of its 9 years; the calibration period over 7.
+sed -i -e '/validation period: number of years/{n;s/^9 /5 /}' \
+  -e '/calibration period: number of years/{n;s/^9 /7 /}' "$work/daily_unequal/basic.dat"
+add daily_unequal
+
+make_case monthly_default --kind monthly --nvar 3 --years 12 --control --data-path data/
+add monthly_default
+
+make_case monthly_every --kind monthly --nvar 6 --years 12 --control --data-path data/ \
+  --missing 0.02 --iterations 3
+set_all_rows "$work/monthly_every/basic.dat" "1     1         1           1            1"
+add monthly_every
+
+make_case error_missing_file --kind daily --nvar 3 --years 4 --control --data-path data/
+rm "$work/error_missing_file/data/model_val.dat"
+add error_missing_file
+
+failures=0
+for name in "${cases[@]}"; do
+  for program in velbrin askarn; do
+    for side in base new; do
+      dir="$work/$name/$program.$side"
+      mkdir -p "$dir"
+      cp "$work/$name/basic.dat" "$dir/basic.dat"
+      ln -s ../data "$dir/data"
+      build=$base
+      [ "$side" = new ] && build=$new
+      status=0
+      (cd "$dir" && "$build/apps/$program" >console.out 2>console.err) || status=$?
+      echo "$status" >"$dir/exit.status"
+    done
+    if diff -r "$work/$name/$program.base" "$work/$name/$program.new" >/dev/null; then
+      echo "same:    $name $program"
+    else
+      echo "DIFFERS: $name $program"
+      diff -rq "$work/$name/$program.base" "$work/$name/$program.new" | sed 's/^/         /' || true
+      failures=$((failures + 1))
+    fi
+  done
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures run(s) differ; the runs are in $work"
+  exit 1
+fi
+echo "every output of ${#cases[@]} cases, both programs, is byte-identical"
+[ "$keep" = 1 ] || rm -rf "$work"
