@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/expect_run_ends.h"
+
 namespace {
 
 // The process id keeps test processes that run at the same time apart.
@@ -93,14 +95,12 @@ TEST(InputFile, StepBackRereadsTheLineLastRead) {
   EXPECT_EQ(line, "three");
 }
 
-TEST(TextFileDeathTest, MissingFileEndsTheRun) {
+TEST(TextFile, MissingFileEndsTheRun) {
   InputFile file;
   EXPECT_FALSE(file.open(temp_path("does_not_exist.txt")));
-  EXPECT_EXIT(file.open_or_fail(temp_path("does_not_exist.txt")), testing::ExitedWithCode(1),
-              "does_not_exist.txt");
+  EXPECT_RUN_ENDS(file.open_or_fail(temp_path("does_not_exist.txt")), "does_not_exist.txt");
   OutputFile out;
-  EXPECT_EXIT(out.open(temp_path("no_such_dir/x.txt")), testing::ExitedWithCode(1),
-              "no_such_dir/x.txt");
+  EXPECT_RUN_ENDS(out.open(temp_path("no_such_dir/x.txt")), "no_such_dir/x.txt");
 }
 
 TEST(TextField, FixedColumnsFilledWithBlanks) {
