@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include "common/console.h"
+#include "common/printable.h"
 
-void fail(const std::string& message) { throw RunEnded(message); }
+// A name or token taken from an input may hold any byte; the message stays one line.
+void fail(const std::string& message) { throw RunEnded(printable(message)); }
 
 void fail_at(const std::string& file, int line, const std::string& message) {
   fail(file + ", line " + std::to_string(line) + ": " + message);

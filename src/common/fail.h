@@ -15,7 +15,8 @@ class RunEnded {
   std::string message_;
 };
 
-// Ends the run with one message on standard error (see end_run()).
+// Ends the run with one message on standard error (see end_run()); bytes of the message that are
+// not printable are written as \xNN.
 [[noreturn]] void fail(const std::string& message);
 
 // Ends the run for an input fault, naming the file and line: "<file>, line <n>: <message>".

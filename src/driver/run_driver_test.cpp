@@ -163,7 +163,8 @@ TEST_F(RunDriverTest, CorrectedFileThatCannotBeOpenedEndsTheRunBeforeReading) {
 }
 
 TEST_F(RunDriverTest, MissingControlFileEndsTheRun) {
-  EXPECT_RUN_ENDS(run_in_directory(), "cannot open the control file basic.dat");
+  EXPECT_RUN_ENDS(run_in_directory(),
+                  "cannot open the control file basic.dat: No such file or directory");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
-#include "toolkit/testdata/nesting_switches.h"
+#include "correction/testdata/nesting_switches.h"
 #include "velbrin/core_state.h"
 
 namespace {
