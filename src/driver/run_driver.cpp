@@ -8,6 +8,7 @@
 #include "common/standardise.h"
 #include "common/text_file.h"
 #include "driver/control_file.h"
+#include "driver/file_clash.h"
 #include "driver/series_reader.h"
 #include "driver/series_writer.h"
 #include "driver/settings_echo.h"
@@ -20,6 +21,7 @@ DataArray obs_val = make_data_array("obs_val");
 
 namespace {
 
+const char* const control_file_name = "basic.dat";
 RunSettings settings;
 OutputFile corrected_cal;
 OutputFile corrected_val;
@@ -59,8 +61,9 @@ int run_driver() {
   s.calendar_switch.fill(0);
   s.seed = -1341;
 
-  read_control_file("basic.dat", s);
+  read_control_file(control_file_name, s);
   echo_settings(s);
+  check_file_clashes(s, control_file_name);
 
   corrected_cal.open(trim_trailing_blanks(s.corrected_cal_file));
   corrected_val.open(trim_trailing_blanks(s.corrected_val_file));
@@ -71,7 +74,8 @@ int run_driver() {
            s.days_in_month, s.months_per_year, s.nvar, s.base_year_obs_cal, s.base_year_obs_val,
            s.base_year_model_cal, s.base_year_model_val, s.calendar_switch, s.month_length_table,
            s.window_half_width, s.obs_cal_file, s.obs_val_file, s.model_cal_file, s.model_val_file,
-           obs_val, s.data_kind, s.threshold, s.seed, corrected_cal, corrected_val);
+           obs_val, s.data_kind, s.threshold, s.seed, corrected_cal, corrected_val,
+           s.missing_value);
   progress(" Finished data reading");
 
   statistics_of_both_periods(1, s.stats_raw_cal_file, s.stats_raw_val_file);

@@ -104,7 +104,7 @@ class SeriesReaderTest : public ::testing::Test {
     READDATA(nyears[0], nyears[1], nyears[2], nyears[3], days_in_month, 12, nvar, base_year[2],
              base_year[3], base_year[0], base_year[1], calendar_switch, month_length_table, 15,
              name("obs_cal.dat"), name("obs_val.dat"), name("model_cal.dat"), name("model_val.dat"),
-             obs_val, data_kind, threshold, seed, corrected_cal, corrected_val);
+             obs_val, data_kind, threshold, seed, corrected_cal, corrected_val, missing_value);
     console_end();
     corrected_cal.close();
     corrected_val.close();
@@ -118,6 +118,7 @@ class SeriesReaderTest : public ::testing::Test {
   int nvar = 2;
   int data_kind = 0;
   int seed = -1341;
+  float missing_value = -999.0f;
   IntVector days_in_month{"days_in_month", {max_months}};
   IntVector calendar_switch{"calendar_switch", {n_data_sets}};
   IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
@@ -206,7 +207,7 @@ TEST_F(SeriesReaderTest, CopiesRawHeadersAsExactly280Characters) {
   EXPECT_EQ(read_file(dir / "corrected_val.dat"), std::string(280, 'h') + "\r\n");
 }
 
-TEST_F(SeriesReaderTest, ShortFileIsReportedOnlyWhenAnEarlierYearIsCut) {
+TEST_F(SeriesReaderTest, ShortFileIsReportedOnlyWhenAnEarlierYearIsCutAndUnreadDaysAreMissing) {
   // Three years of three January days each; each row keeps the first `records` records.
   struct Row {
     int file;  // 0 model_cal, 1 model_val, 2 obs_cal, 3 obs_val
@@ -245,20 +246,35 @@ TEST_F(SeriesReaderTest, ShortFileIsReportedOnlyWhenAnEarlierYearIsCut) {
       if (i <= row.records) {
         EXPECT_NEAR(data(1, y, 1, d), i, 1.0e-3) << "record " << i;
       } else {
-        EXPECT_EQ(data(1, y, 1, d), 0.0f) << "record " << i;
+        EXPECT_EQ(data(1, y, 1, d), missing_value) << "record " << i;
       }
     }
   }
 }
 
-TEST_F(SeriesReaderTest, PartlyReadLastRecordIsNotStored) {
-  use_short_calendar(3);
+TEST_F(SeriesReaderTest, PartlyReadLastRecordIsMissing) {
+  // Every day of the walk from the partly read record on is missing, across a month end; the
+  // slots beyond a month's length and the other files' arrays are not touched; no value is drawn
+  // for a missing day.
   nyears[3] = 1;
-  write_file(dir / "obs_val.dat", "header\n2000 1 1 1.0 2.0\n2000 1 2 3.0\n");
+  base_year[3] = 2000;
+  write_file(dir / "obs_val.dat", "header\n2001 1 1 1.0 2.0\n2001 1 2 3.0\n");
   EXPECT_EQ(run(), "");
-  EXPECT_NE(obs_val(1, 1, 1, 1), 0.0f);
-  EXPECT_EQ(obs_val(1, 1, 1, 2), 0.0f);
-  EXPECT_EQ(obs_val(2, 1, 1, 2), 0.0f);
+  EXPECT_EQ(obs_val(1, 1, 1, 1), jittered({1.0f, 2.0f})[0]);
+  EXPECT_EQ(obs_val(2, 1, 1, 1), jittered({1.0f, 2.0f})[1]);
+  for (int v = 1; v <= nvar; ++v) {
+    EXPECT_EQ(obs_val(v, 1, 1, 2), missing_value);
+    EXPECT_EQ(obs_val(v, 1, 1, 31), missing_value);
+    EXPECT_EQ(obs_val(v, 1, 2, 28), missing_value);
+    EXPECT_EQ(obs_val(v, 1, 2, 29), 0.0f);  // 2001-02-29 does not exist
+    EXPECT_EQ(obs_val(v, 1, 12, 31), missing_value);
+  }
+  EXPECT_EQ(obs_val(3, 1, 1, 2), 0.0f);
+  EXPECT_EQ(obs_cal(1, 1, 1, 2), 0.0f);
+  reset_random_state();
+  int replay = -1341;
+  for (int i = 0; i < 1000 + 2; ++i) RAN1(replay);
+  EXPECT_EQ(seed, replay);
 }
 
 TEST_F(SeriesReaderTest, NullValueCarriesThePreviousValueOver) {

@@ -165,6 +165,12 @@ void AFACT(float x, float& factor) {
   if (a > 0.0f && a < 0.00001f) factor = 1000000.0f;
 }
 
+std::string plot_factor_file_name(int stats_file_number) {
+  std::string name = "P1_fact.plt";
+  name.replace(1, 1, format_line("(i1)", {stats_file_number}));
+  return name;
+}
+
 void SCALE_STAT(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
                 int data_kind) {
   RealMatrix factors("plot factor columns", {var_extent, n_positions});
@@ -210,10 +216,8 @@ void SCALE_STAT(const std::string& stats_file, int nvar, int stats_file_number, 
   reader.pass_over("the title of the maximum values");
   read_extremes_block(reader, nvar, data_kind, maximum_position, "maximum", row, factors);
 
-  std::string name = "P1_fact.plt";
-  name.replace(1, 1, format_line("(i1)", {stats_file_number}));
   OutputFile plot;
-  plot.open(name);
+  plot.open(plot_factor_file_name(stats_file_number));
   std::vector<FormatItem> items;
   for (int v = 1; v <= nvar; ++v) {
     items.clear();

@@ -16,6 +16,9 @@
 void SCALE_STAT(const std::string& stats_file, int nvar, int stats_file_number, int var_extent,
                 int data_kind);
 
+// The name of plot factor file stats_file_number: "P<n>_fact.plt".
+std::string plot_factor_file_name(int stats_file_number);
+
 // The power of ten that brings |x| to one digit before the decimal point (1.0 for 0, 1000000 below
 // 0.00001, 0.00001 from 100000 up).
 void AFACT(float x, float& factor);

@@ -188,7 +188,7 @@ TEST_P(DriverInputE2E, UnreadableRecordStopsTheRunWithStatusOne) {
   EXPECT_FALSE(e2e::file_exists(dir / "stats_raw_cal.txt"));
 }
 
-TEST_P(DriverInputE2E, ShortRawFileIsReportedAndItsMissingDaysWrittenAsZero) {
+TEST_P(DriverInputE2E, ShortRawFileIsReportedAndItsUnreadDaysWrittenAsMissing) {
   // The raw validation file ends after its first 100 days; the run goes on.
   std::vector<std::string> lines = e2e::split_lines(e2e::read_file(dir / "model_val.dat"));
   lines.resize(1 + 100);
@@ -211,7 +211,7 @@ TEST_P(DriverInputE2E, ShortRawFileIsReportedAndItsMissingDaysWrittenAsZero) {
         ASSERT_NEAR(corrected[k][v], raw.values[k][v],
                     1.01e-4 * std::fabs(raw.values[k][v]) + 1e-6);
       } else {
-        ASSERT_EQ(corrected[k][v], 0.0) << "record " << k + 1;
+        ASSERT_EQ(corrected[k][v], -999.0) << "record " << k + 1;
       }
     }
   }

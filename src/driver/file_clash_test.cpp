@@ -1,0 +1,111 @@
+#include "driver/file_clash.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory holding a control file and four series files, and settings naming them and ten
+// distinct outputs beside them.
+class FileClashDeathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::TempDir() + "file_clash_test_" + std::to_string(getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ + "/sub");
+    for (const char* name :
+         {"basic.dat", "obs_cal.dat", "obs_val.dat", "model_cal.dat", "model_val.dat"}) {
+      std::ofstream(at(name)) << "header\n";
+    }
+    s_.obs_cal_file = at("obs_cal.dat");
+    s_.obs_val_file = at("obs_val.dat");
+    s_.model_cal_file = at("model_cal.dat");
+    s_.model_val_file = at("model_val.dat");
+    s_.corrected_cal_file = at("corrected_cal.dat");
+    s_.corrected_val_file = at("corrected_val.dat");
+    s_.stats_raw_cal_file = at("stats_raw_cal.txt");
+    s_.stats_raw_val_file = at("stats_raw_val.txt");
+    s_.stats_corrected_cal_file = at("stats_corrected_cal.txt");
+    s_.stats_corrected_val_file = at("stats_corrected_val.txt");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string at(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+  RunSettings s_;
+};
+
+TEST_F(FileClashDeathTest, DistinctFilesPass) {
+  // Names are blank-padded as the control file leaves them.
+  s_.corrected_cal_file += std::string(20, ' ');
+  check_file_clashes(s_, at("basic.dat"));
+}
+
+TEST_F(FileClashDeathTest, AnOutputReachingAnInputByAnySpellingEndsTheRun) {
+  fs::create_symlink(at("basic.dat"), at("link.dat"));
+  fs::create_hard_link(at("obs_cal.dat"), at("hard.dat"));
+  struct Row {
+    std::string RunSettings::*output;
+    std::string name;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {&RunSettings::corrected_cal_file, at("model_cal.dat"),
+       "the output corrected_cal_file names the input model_cal_file, " + at("model_cal.dat") +
+           ";"},
+      {&RunSettings::stats_raw_cal_file, dir_ + "/./obs_val.dat",
+       "the output stats_raw_cal_file names the input obs_val_file, " + dir_ +
+           "/./obs_val.dat \\(as " + at("obs_val.dat") + "\\)"},
+      {&RunSettings::stats_corrected_val_file, at("link.dat"),
+       "the output stats_corrected_val_file names the input the control file"},
+      {&RunSettings::corrected_val_file, dir_ + "/sub/../hard.dat",
+       "the output corrected_val_file names the input obs_cal_file"},
+  };
+  for (const Row& row : rows) {
+    RunSettings s = s_;
+    s.*row.output = row.name;
+    EXPECT_EXIT(check_file_clashes(s, at("basic.dat")), testing::ExitedWithCode(1),
+                "^Error: " + row.message)
+        << row.name;
+  }
+}
+
+TEST_F(FileClashDeathTest, TwoOutputsOfOneFileEndTheRun) {
+  struct Row {
+    std::string RunSettings::*first;
+    std::string RunSettings::*second;
+    std::string first_name, second_name;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      // Neither exists yet: compared by canonical path.
+      {&RunSettings::corrected_cal_file, &RunSettings::corrected_val_file, at("out.dat"),
+       dir_ + "/sub/../out.dat", "the outputs corrected_cal_file and corrected_val_file"},
+      {&RunSettings::stats_raw_cal_file, &RunSettings::stats_raw_val_file, at("stats.txt"),
+       at("stats.txt"),
+       "the outputs stats_raw_cal_file and stats_raw_val_file name the same file, " +
+           at("stats.txt") + "; each output needs a file of its own"},
+      {&RunSettings::stats_corrected_cal_file, &RunSettings::stats_corrected_cal_file,
+       "P3_fact.plt", "P3_fact.plt",
+       "the outputs stats_corrected_cal_file and the plot factor file P3_fact.plt"},
+  };
+  for (const Row& row : rows) {
+    RunSettings s = s_;
+    s.*row.first = row.first_name;
+    s.*row.second = row.second_name;
+    EXPECT_EXIT(check_file_clashes(s, at("basic.dat")), testing::ExitedWithCode(1),
+                "^Error: " + row.message)
+        << row.first_name;
+  }
+}
+
+}  // namespace

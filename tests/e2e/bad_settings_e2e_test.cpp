@@ -1,0 +1,81 @@
+// Settings that a run cannot honour, run end to end against both programs: each ends with exit
+// status 1 and exactly one printable line on standard error, and leaves every input file as it
+// was.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::ControlSettings;
+using e2e::TempDir;
+
+struct BadSetting {
+  const char* name;
+  // Changes the settings (and, through the directory, files) of a good daily run.
+  std::function<void(ControlSettings&, const TempDir&)> change;
+  const char* message;  // a part of the one line on standard error
+};
+
+const std::vector<BadSetting>& bad_settings() {
+  static const std::vector<BadSetting> rows = {
+      {"CorrectedFileNamedLikeARawFile",
+       [](ControlSettings& s, const TempDir&) { s.corrected_cal_file = "model_cal.dat"; },
+       "the output corrected_cal_file names the input model_cal_file, model_cal.dat;"},
+      {"StatisticsFileNamedLikeTheControlFile",
+       [](ControlSettings& s, const TempDir&) { s.stats_raw_val_file = "basic.dat"; },
+       "the output stats_raw_val_file names the input the control file, basic.dat;"},
+      {"StatisticsFileNamedLikeAnObservedFileByAnotherSpelling",
+       [](ControlSettings& s, const TempDir&) { s.stats_corrected_val_file = "./obs_val.dat"; },
+       "the output stats_corrected_val_file names the input obs_val_file, ./obs_val.dat (as "
+       "obs_val.dat);"},
+      {"BothCorrectedFilesAlike",
+       [](ControlSettings& s, const TempDir&) { s.corrected_val_file = s.corrected_cal_file; },
+       "the outputs corrected_cal_file and corrected_val_file name the same file"},
+      {"TwoStatisticsFilesAlike",
+       [](ControlSettings& s, const TempDir&) { s.stats_corrected_cal_file = "stats_raw_cal.txt"; },
+       "the outputs stats_raw_cal_file and stats_corrected_cal_file name the same file"},
+  };
+  return rows;
+}
+
+const std::vector<const char*> input_files = {"basic.dat", "obs_cal.dat", "obs_val.dat",
+                                              "model_cal.dat", "model_val.dat"};
+
+TEST(BadSettingsE2E, EachEndsTheRunWithOneLineAndLeavesTheInputs) {
+  for (const BadSetting& row : bad_settings()) {
+    for (const char* program : {VELBRIN_EXE, ASKARN_EXE}) {
+      SCOPED_TRACE(std::string(row.name) + " " + program);
+      TempDir dir{"bad_settings_e2e"};
+      ControlSettings settings;
+      e2e::generate_daily_data(dir.path(), 2, "7", settings);
+      settings.nesting[1] = {1, 1, 0, 0, 0};
+      row.change(settings, dir);
+      if (!e2e::file_exists(dir / "basic.dat")) {
+        e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+      }
+      std::map<std::string, std::string> before;
+      for (const char* name : input_files) before[name] = e2e::read_file(dir / name);
+
+      const e2e::RunResult run = e2e::run_program(program, dir.path());
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+      ASSERT_FALSE(run.err.empty());
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+      for (char c : run.err.substr(0, run.err.size() - 1)) {
+        EXPECT_TRUE(std::isprint(static_cast<unsigned char>(c))) << run.err;
+      }
+      for (const char* name : input_files) {
+        EXPECT_EQ(e2e::read_file(dir / name), before[name]) << name;
+      }
+    }
+  }
+}
+
+}  // namespace
