@@ -120,3 +120,20 @@ int side_month_length(const StatsCall& call, Side side, int year_index, int mont
                            side_data_set(call, side), call.calendar_switch, call.month_length_table,
                            report_days_in_month);
 }
+
+int steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_month) {
+  constexpr int monthly_scale = 2;
+  constexpr int seasonal_scale = 3;
+  int steps = 0;
+  for (int m = 1; m <= call.months_per_year; ++m) {
+    int step = 1;
+    if (time_scale == monthly_scale) step = m;
+    if (time_scale == seasonal_scale) {
+      step = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, max_seasons,
+                   max_months);
+    }
+    step_of_month(m) = step;
+    if (step > steps) steps = step;
+  }
+  return steps;
+}
