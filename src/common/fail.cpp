@@ -1,17 +1,20 @@
 #include "common/fail.h"
 
+#include <unistd.h>
+
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "common/console.h"
+#include "common/printable.h"
 
 void fail(const std::string& message) {
   console_end();
   std::fflush(stdout);
-  std::fprintf(stderr, "Error: %s\n", message.c_str());
+  // A name or token taken from an input may hold any byte; the message stays one line.
+  std::fprintf(stderr, "Error: %s\n", printable(message).c_str());
   std::fflush(stderr);
   std::exit(1);
 }

@@ -2,7 +2,7 @@
 #include <string>
 
 // Ends the run: ends the open console line, flushes standard output, writes one message on
-// standard error and exits with status 1.
+// standard error (bytes that are not printable written as \xNN) and exits with status 1.
 [[noreturn]] void fail(const std::string& message);
 
 // Ends the run for an input fault, naming the file and line: "<file>, line <n>: <message>".

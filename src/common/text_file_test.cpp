@@ -1,6 +1,7 @@
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -101,6 +102,30 @@ TEST(TextFileDeathTest, MissingFileEndsTheRun) {
   OutputFile out;
   EXPECT_EXIT(out.open(temp_path("no_such_dir/x.txt")), testing::ExitedWithCode(1),
               "no_such_dir/x.txt");
+}
+
+TEST(TextFileDeathTest, AFileThatIsNotRegularIsRefusedWithoutWaiting) {
+  // A FIFO without a writer would block an ordinary open for ever.
+  const std::string fifo = temp_path("fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string directory = testing::TempDir();
+  const struct {
+    std::string path, reason;
+  } rows[] = {{fifo, "it is not a regular file"},
+              {directory, "it is a directory, not a regular file"},
+              {"/dev/null", "it is not a regular file"}};
+  for (const auto& row : rows) {
+    InputFile file;
+    EXPECT_FALSE(file.open(row.path)) << row.path;
+    EXPECT_EQ(file.open_error(), row.reason);
+    EXPECT_EXIT(file.open_or_fail(row.path, "the series file"), testing::ExitedWithCode(1),
+                "^Error: cannot open the series file " + row.path + ": " + row.reason + "\n$");
+  }
+  OutputFile out;
+  EXPECT_EXIT(out.open(fifo), testing::ExitedWithCode(1),
+              "^Error: cannot open " + fifo + " for writing: it is a FIFO, not a regular file\n$");
+  std::remove(fifo.c_str());
 }
 
 TEST(TextField, FixedColumnsFilledWithBlanks) {

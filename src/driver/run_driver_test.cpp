@@ -157,7 +157,7 @@ TEST_F(RunDriverDeathTest, CorrectedFileThatCannotBeOpenedEndsTheRunBeforeReadin
 
 TEST_F(RunDriverDeathTest, MissingControlFileEndsTheRun) {
   EXPECT_EXIT(run_in_directory(), testing::ExitedWithCode(1),
-              "cannot open the control file basic.dat");
+              "cannot open the control file basic.dat: No such file or directory");
 }
 
 }  // namespace

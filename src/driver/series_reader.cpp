@@ -10,6 +10,7 @@
 #include "common/fail.h"
 #include "common/format.h"
 #include "common/freeform.h"
+#include "common/printable.h"
 #include "toolkit/calendar.h"
 #include "toolkit/random.h"
 
@@ -64,8 +65,8 @@ const double float_overflow =
   console_line(format_line("(a)", {text_field(line, 1, header_length)}));
   console_line(free_form_line({"Stop - Program terminated."}));
   fail_at(file.path(), line_number,
-          "unreadable series record: value " + std::to_string(result.target) + " ('" + result.text +
-              "') is not a number");
+          "unreadable series record: value " + std::to_string(result.target) + " ('" +
+              printable_token(result.text) + "') is not a number");
 }
 
 void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& record, int nvar,

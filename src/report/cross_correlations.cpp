@@ -4,17 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
 
 namespace {
-
-constexpr int daily_scale = 1;
-constexpr int monthly_scale = 2;
-constexpr int seasonal_scale = 3;
-constexpr int annual_scale = 4;
 
 // Day slots of one side: 150 years of 13 month slots of 31 days at most.
 constexpr int max_slots = max_years * max_months * max_days;
@@ -97,7 +93,7 @@ void lay_out_side(const StatsCall& call, Side side, int time_scale) {
       }
     }
   }
-  if (time_scale == daily_scale) return;
+  if (time_scale == TimeScale::daily) return;
 
   steps_per_year = steps_of_months(call, time_scale, step_of_month);
   n_steps = nyears > 0 ? nyears * steps_per_year : 0;
@@ -164,7 +160,7 @@ float correlation(const RealVector& x, const RealVector& y, int n) {
 // scale the first step pairs with itself, so there are as many pairs as steps; at the annual
 // scale the first step starts no pair.
 float lagged_correlation(int n, int time_scale, const RealVector& a, const RealVector& b) {
-  if (time_scale == annual_scale) {
+  if (time_scale == TimeScale::annual) {
     for (int k = 2; k <= n; ++k) {
       lag_x(k - 1) = a(k);
       lag_y(k - 1) = b(k - 1);
@@ -353,13 +349,13 @@ struct SideTables {
 SideTables tables_of(Side side, int time_scale) {
   const bool observed = side == Side::observed;
   switch (time_scale) {
-    case daily_scale:
+    case TimeScale::daily:
       return observed ? SideTables{cross_observed_daily, lagcross_observed_daily}
                       : SideTables{cross_modelled_daily, lagcross_modelled_daily};
-    case monthly_scale:
+    case TimeScale::monthly:
       return observed ? SideTables{cross_observed_monthly, lagcross_observed_monthly}
                       : SideTables{cross_modelled_monthly, lagcross_modelled_monthly};
-    case seasonal_scale:
+    case TimeScale::seasonal:
       return observed ? SideTables{cross_observed_seasonal, lagcross_observed_seasonal}
                       : SideTables{cross_modelled_seasonal, lagcross_modelled_seasonal};
     default:
@@ -395,14 +391,14 @@ void daily_side(const StatsCall& call, const SideTables& tables) {
 }  // namespace
 
 void cross_correlations(const StatsCall& call, int time_scale) {
-  if (time_scale < daily_scale || time_scale > annual_scale) {
+  if (time_scale < TimeScale::daily || time_scale > TimeScale::annual) {
     fail("cross_correlations: time scale " + std::to_string(time_scale) + " is not 1 to 4");
   }
-  if (time_scale == daily_scale && call.data_kind != 0) return;
+  if (time_scale == TimeScale::daily && call.data_kind != 0) return;
   for (Side side : {Side::observed, Side::modelled}) {
     lay_out_side(call, side, time_scale);
     const SideTables tables = tables_of(side, time_scale);
-    if (time_scale == daily_scale) {
+    if (time_scale == TimeScale::daily) {
       daily_side(call, tables);
       continue;
     }

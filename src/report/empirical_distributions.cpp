@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/temp.h"
 #include "toolkit/calendar.h"
 
 namespace {
-
-constexpr int monthly_scale = 2;
-constexpr int seasonal_scale = 3;
-constexpr int annual_scale = 4;
 
 // Sorts work_x(1..n) and copies it to column v of table, rank k in row k.
 void store_sample(int n, int v, RealMatrix& table, int& count) {
@@ -87,14 +84,15 @@ void store_daily_sample(Side side, int v, int n) {
 }
 
 void pdf_samples(const StatsCall& call, int time_scale) {
-  if (time_scale != monthly_scale && time_scale != seasonal_scale && time_scale != annual_scale) {
+  if (time_scale != TimeScale::monthly && time_scale != TimeScale::seasonal &&
+      time_scale != TimeScale::annual) {
     fail("pdf_samples: time scale " + std::to_string(time_scale) + " has no aggregate samples");
   }
   pdf_observed.fill(0.0f);
   pdf_modelled.fill(0.0f);
   const int steps_per_year = steps_of_months(call, time_scale, step_of_month);
   for (int v = 1; v <= call.nvar; ++v) {
-    if (time_scale == annual_scale) var_number(v) = v;
+    if (time_scale == TimeScale::annual) var_number(v) = v;
     int n = aggregate_sample(call, Side::observed, v, step_of_month, steps_per_year);
     store_sample(n, v, pdf_observed, pdf_count_observed);
     n = aggregate_sample(call, Side::modelled, v, step_of_month, steps_per_year);

@@ -1,5 +1,6 @@
 #include "report/report_tables.h"
 
+#include "common/codes.h"
 #include "toolkit/calendar.h"
 
 RealVector mean_observed_annual{"mean_observed_annual", {max_vars}};
@@ -122,13 +123,11 @@ int side_month_length(const StatsCall& call, Side side, int year_index, int mont
 }
 
 int steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_month) {
-  constexpr int monthly_scale = 2;
-  constexpr int seasonal_scale = 3;
   int steps = 0;
   for (int m = 1; m <= call.months_per_year; ++m) {
     int step = 1;
-    if (time_scale == monthly_scale) step = m;
-    if (time_scale == seasonal_scale) {
+    if (time_scale == TimeScale::monthly) step = m;
+    if (time_scale == TimeScale::seasonal) {
       step = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, max_seasons,
                    max_months);
     }
