@@ -8,7 +8,7 @@
 #include "common/freeform.h"
 #include "common/printable.h"
 #include "common/text_file.h"
-#include "toolkit/correction_frame.h"
+#include "correction/pass_plan.h"
 
 void CHECK_BLANK(std::string& name) {
   const std::size_t first = name.find_first_not_of(" \t");

@@ -141,7 +141,7 @@ TEST(ControlFile, DailyFixtureFillsEverySetting) {
   }
 }
 
-TEST(ControlFileDeathTest, SwitchesAddingUpToZeroLeaveTheMonthLengthTableUnread) {
+TEST(ControlFile, SwitchesAddingUpToZeroLeaveTheMonthLengthTableUnread) {
   // A file that ends right after the last limits record: with switches 0 0 0 0 that is all.
   std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
   lines[46] = "0 0 0 0";
@@ -152,10 +152,10 @@ TEST(ControlFileDeathTest, SwitchesAddingUpToZeroLeaveTheMonthLengthTableUnread)
   }
   // Switches 1 0 -1 0 add up to 0 too, but would give two data sets months of no days.
   const std::string path = fixture("control_daily_standard.dat");
-  EXPECT_EXIT(read(path), testing::ExitedWithCode(1),
-              "^Error: calendar_switch\\(1\\) is 1 in " + path +
-                  ", so the model calibration data use their own calendar, but the calendar "
-                  "switches add up to 0 or less and no month-length table is read");
+  EXPECT_RUN_ENDS(read(path),
+                  "^calendar_switch\\(1\\) is 1 in " + path +
+                      ", so the model calibration data use their own calendar, but the calendar "
+                      "switches add up to 0 or less and no month-length table is read");
 }
 
 TEST(ControlFile, MonthlyFixtureSkipsTheDailyRecords) {
