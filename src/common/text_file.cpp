@@ -1,5 +1,9 @@
 #include "common/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +20,11 @@ OutputFile::~OutputFile() {
 void OutputFile::open(const std::string& path) {
   if (file_ != nullptr) close();
   path_ = path;
+  // Opening a FIFO for writing would wait for a reader without end.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+    fail("cannot open " + path + " for writing: it is a FIFO, not a regular file");
+  }
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) fail("cannot open " + path + " for writing: " + reason());
 }
@@ -40,8 +49,32 @@ bool InputFile::open(const std::string& path) {
   contents_.clear();
   position_ = last_start_ = 0;
   line_number_ = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  error_.clear();
+  // Opened without waiting, so that a FIFO or device in place of the file is refused rather than
+  // blocking the run; for a regular file the flag changes nothing.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    error_ = reason();
+    return false;
+  }
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0) {
+    error_ = reason();
+    ::close(descriptor);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error_ = S_ISDIR(status.st_mode) ? "it is a directory, not a regular file"
+                                     : "it is not a regular file";
+    ::close(descriptor);
+    return false;
+  }
+  std::FILE* file = fdopen(descriptor, "rb");
+  if (file == nullptr) {
+    error_ = reason();
+    ::close(descriptor);
+    return false;
+  }
   // The whole file is read at once, straight into the buffer that the lines are taken from.
   constexpr std::size_t chunk = 1 << 20;
   std::size_t size = 0;
@@ -58,8 +91,8 @@ bool InputFile::open(const std::string& path) {
   return true;
 }
 
-void InputFile::open_or_fail(const std::string& path) {
-  if (!open(path)) fail("cannot open input file " + path + ": " + reason());
+void InputFile::open_or_fail(const std::string& path, const std::string& what) {
+  if (!open(path)) fail("cannot open " + what + " " + path + ": " + error_);
 }
 
 bool InputFile::read_line(std::string& line) {

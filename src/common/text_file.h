@@ -27,10 +27,12 @@ class OutputFile {
 // of the line). step_back() makes the next read_line() give the line last read again.
 class InputFile {
  public:
-  // Opens the file; false when it cannot be opened.
+  // Opens the file; false when it cannot be opened or is not a regular file (a FIFO or device
+  // is refused without waiting on it), with the reason in open_error().
   bool open(const std::string& path);
-  // Opens the file or ends the run with a message naming it.
-  void open_or_fail(const std::string& path);
+  // Opens the file or ends the run with "cannot open <what> <path>: <reason>".
+  void open_or_fail(const std::string& path, const std::string& what = "input file");
+  const std::string& open_error() const { return error_; }
   // Gives the next line; false at end of file.
   bool read_line(std::string& line);
   void step_back();
@@ -41,6 +43,7 @@ class InputFile {
 
  private:
   std::string path_;
+  std::string error_;
   std::vector<char> contents_;
   std::size_t position_ = 0;
   std::size_t last_start_ = 0;

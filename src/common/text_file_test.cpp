@@ -1,10 +1,13 @@
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "common/expect_run_ends.h"
 
 namespace {
 
@@ -93,14 +96,36 @@ TEST(InputFile, StepBackRereadsTheLineLastRead) {
   EXPECT_EQ(line, "three");
 }
 
-TEST(TextFileDeathTest, MissingFileEndsTheRun) {
+TEST(TextFile, MissingFileEndsTheRun) {
   InputFile file;
   EXPECT_FALSE(file.open(temp_path("does_not_exist.txt")));
-  EXPECT_EXIT(file.open_or_fail(temp_path("does_not_exist.txt")), testing::ExitedWithCode(1),
-              "does_not_exist.txt");
+  EXPECT_RUN_ENDS(file.open_or_fail(temp_path("does_not_exist.txt")), "does_not_exist.txt");
   OutputFile out;
-  EXPECT_EXIT(out.open(temp_path("no_such_dir/x.txt")), testing::ExitedWithCode(1),
-              "no_such_dir/x.txt");
+  EXPECT_RUN_ENDS(out.open(temp_path("no_such_dir/x.txt")), "no_such_dir/x.txt");
+}
+
+TEST(TextFile, AFileThatIsNotRegularIsRefusedWithoutWaiting) {
+  // A FIFO without a writer would block an ordinary open for ever.
+  const std::string fifo = temp_path("fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string directory = testing::TempDir();
+  const struct {
+    std::string path, reason;
+  } rows[] = {{fifo, "it is not a regular file"},
+              {directory, "it is a directory, not a regular file"},
+              {"/dev/null", "it is not a regular file"}};
+  for (const auto& row : rows) {
+    InputFile file;
+    EXPECT_FALSE(file.open(row.path)) << row.path;
+    EXPECT_EQ(file.open_error(), row.reason);
+    EXPECT_RUN_ENDS(file.open_or_fail(row.path, "the series file"),
+                    "^cannot open the series file " + row.path + ": " + row.reason + "$");
+  }
+  OutputFile out;
+  EXPECT_RUN_ENDS(out.open(fifo),
+                  "^cannot open " + fifo + " for writing: it is a FIFO, not a regular file$");
+  std::remove(fifo.c_str());
 }
 
 TEST(TextField, FixedColumnsFilledWithBlanks) {

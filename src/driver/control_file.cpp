@@ -6,6 +6,7 @@
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/freeform.h"
+#include "common/printable.h"
 #include "common/text_file.h"
 
 void CHECK_BLANK(std::string& name) {
@@ -44,7 +45,7 @@ std::vector<ReadTarget> targets_of(const std::vector<Due>& dues) {
 class ControlReader {
  public:
   explicit ControlReader(const std::string& path) : path_(path) {
-    if (!file_.open(path)) fail("cannot open the control file " + path);
+    file_.open_or_fail(path, "the control file");
   }
 
   // A line that nothing uses (a heading or a blank line).
@@ -131,7 +132,7 @@ class ControlReader {
     if (result.status == ReadStatus::wrong_kind) {
       fail_at(path_, line,
               "expected " + expected_value(dues[static_cast<std::size_t>(result.target) - 1]) +
-                  ", found \"" + result.text + "\"");
+                  ", found \"" + printable_token(result.text) + "\"");
     }
   }
 

@@ -74,7 +74,8 @@ int run_driver() {
            s.days_in_month, s.months_per_year, s.nvar, s.base_year_obs_cal, s.base_year_obs_val,
            s.base_year_model_cal, s.base_year_model_val, s.calendar_switch, s.month_length_table,
            s.window_half_width, s.obs_cal_file, s.obs_val_file, s.model_cal_file, s.model_val_file,
-           obs_val, s.data_kind, s.threshold, s.seed, corrected_cal, corrected_val);
+           obs_val, s.data_kind, s.threshold, s.seed, corrected_cal, corrected_val,
+           s.missing_value);
   progress(" Finished data reading");
 
   statistics_of_both_periods(1, s.stats_raw_cal_file, s.stats_raw_val_file);

@@ -10,6 +10,7 @@
 #include "common/fail.h"
 #include "common/format.h"
 #include "common/freeform.h"
+#include "common/printable.h"
 #include "toolkit/calendar.h"
 #include "toolkit/random.h"
 
@@ -64,14 +65,14 @@ const double float_overflow =
   console_line(format_line("(a)", {text_field(line, 1, header_length)}));
   console_line(free_form_line({"Stop - Program terminated."}));
   fail_at(file.path(), line_number,
-          "unreadable series record: value " + std::to_string(result.target) + " ('" + result.text +
-              "') is not a number");
+          "unreadable series record: value " + std::to_string(result.target) + " ('" +
+              printable_token(result.text) + "') is not a number");
 }
 
 void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& record, int nvar,
                       int data_kind, int months_per_year, const IntVector& days_in_month,
                       const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                      int& seed) {
+                      float missing_value, int& seed) {
   InputFile file;
   file.open_or_fail(trim_trailing_blanks(series.name));
   std::string header;
@@ -80,20 +81,28 @@ void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& r
     series.corrected->write_line(text_field(header, 1, header_length));
   check_years(series);
 
+  bool ended = false;
   for (int y = 1; y <= series.nyears; ++y) {
     for (int m = 1; m <= months_per_year; ++m) {
       const int length = data_month_length(data_kind, m, y, series.base_year, series.data_set,
                                            calendar_switch, month_length_table, days_in_month);
       for (int d = 1; d <= length; ++d) {
-        const ReadResult result = read_free(file, record);
-        if (result.status == ReadStatus::end_of_file) {
-          // A file that ends within its last year, or right at the end of the year before, is
-          // taken as complete enough to say nothing.
-          if (y < series.nyears) console_line(free_form_line({series.short_file_message}));
-          file.close();
-          return;
+        if (!ended) {
+          const ReadResult result = read_free(file, record);
+          if (result.status == ReadStatus::end_of_file) {
+            // A file that ends within its last year, or right at the end of the year before, is
+            // taken as complete enough to say nothing.
+            if (y < series.nyears) console_line(free_form_line({series.short_file_message}));
+            ended = true;
+          } else if (result.status == ReadStatus::wrong_kind) {
+            stop_on_unreadable_record(file, nvar, result);
+          }
         }
-        if (result.status == ReadStatus::wrong_kind) stop_on_unreadable_record(file, nvar, result);
+        // The days the file does not reach, the partly read record included, are missing.
+        if (ended) {
+          for (int v = 1; v <= nvar; ++v) series.data(v, y, m, d) = missing_value;
+          continue;
+        }
         for (int v = 1; v <= nvar; ++v) {
           const float x = record_buffer(v);
           // A proportional jitter, so an exact zero stays zero.
@@ -123,7 +132,7 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
               const std::string& obs_val_file, const std::string& model_cal_file,
               const std::string& model_val_file, DataArray& obs_val, int data_kind,
               const RealVector& /*threshold*/, int& seed, OutputFile& corrected_cal,
-              OutputFile& corrected_val) {
+              OutputFile& corrected_val, float missing_value) {
   if (nvar > max_vars) {
     fail("the number of variables, nvar = " + std::to_string(nvar) + ", is above the capacity of " +
          std::to_string(max_vars) + " variables");
@@ -150,6 +159,6 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
   };
   for (const SeriesFile& series : files) {
     read_series_file(series, record, nvar, data_kind, months_per_year, days_in_month,
-                     calendar_switch, month_length_table, seed);
+                     calendar_switch, month_length_table, missing_value, seed);
   }
 }

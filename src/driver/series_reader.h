@@ -11,10 +11,10 @@
 // corrected series file of its period: corrected_cal and corrected_val are the two files the run
 // driver has opened; they stay open. File names are texts padded with blanks (trailing blanks
 // are not part of the path). A file that ends while a year before its last is due is reported on
-// the console and the values not read stay 0. An unreadable record is echoed and ends the run
-// with "Stop - Program terminated." and exit status 1. window_half_width and threshold are not
-// read. A number of years above max_years, nvar above max_vars or a month length above max_days
-// ends the run naming the setting.
+// the console; the days it does not reach are set to missing_value (not jittered, no draw). An
+// unreadable record is echoed and ends the run with "Stop - Program terminated." and exit status 1.
+// window_half_width and threshold are not read. A number of years above max_years, nvar above
+// max_vars or a month length above max_days ends the run naming the setting.
 void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, int nyears_obs_val,
               const IntVector& days_in_month, int months_per_year, int nvar, int base_year_obs_cal,
               int base_year_obs_val, int base_year_model_cal, int base_year_model_val,
@@ -23,4 +23,4 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
               const std::string& obs_val_file, const std::string& model_cal_file,
               const std::string& model_val_file, DataArray& obs_val, int data_kind,
               const RealVector& threshold, int& seed, OutputFile& corrected_cal,
-              OutputFile& corrected_val);
+              OutputFile& corrected_val, float missing_value);

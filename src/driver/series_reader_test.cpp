@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/text_file.h"
 #include "toolkit/calendar.h"
 #include "toolkit/random.h"
@@ -95,8 +97,11 @@ class SeriesReaderTest : public ::testing::Test {
   std::string name(const char* file) { return pad_to((dir / file).string(), name_length); }
 
   // Runs READDATA on model_cal.dat, model_val.dat, obs_cal.dat and obs_val.dat of the test
-  // directory and gives the console output (when it is captured).
+  // directory and gives the console output when it is captured; otherwise the console goes to
+  // console.txt of the test directory.
   std::string run(bool capture = true) {
+    std::optional<run_end_testing::ConsoleToFile> console;
+    if (!capture) console.emplace((dir / "console.txt").string());
     OutputFile corrected_cal, corrected_val;
     corrected_cal.open((dir / "corrected_cal.dat").string());
     corrected_val.open((dir / "corrected_val.dat").string());
@@ -104,7 +109,7 @@ class SeriesReaderTest : public ::testing::Test {
     READDATA(nyears[0], nyears[1], nyears[2], nyears[3], days_in_month, 12, nvar, base_year[2],
              base_year[3], base_year[0], base_year[1], calendar_switch, month_length_table, 15,
              name("obs_cal.dat"), name("obs_val.dat"), name("model_cal.dat"), name("model_val.dat"),
-             obs_val, data_kind, threshold, seed, corrected_cal, corrected_val);
+             obs_val, data_kind, threshold, seed, corrected_cal, corrected_val, missing_value);
     console_end();
     corrected_cal.close();
     corrected_val.close();
@@ -118,6 +123,7 @@ class SeriesReaderTest : public ::testing::Test {
   int nvar = 2;
   int data_kind = 0;
   int seed = -1341;
+  float missing_value = -999.0f;
   IntVector days_in_month{"days_in_month", {max_months}};
   IntVector calendar_switch{"calendar_switch", {n_data_sets}};
   IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
@@ -206,7 +212,7 @@ TEST_F(SeriesReaderTest, CopiesRawHeadersAsExactly280Characters) {
   EXPECT_EQ(read_file(dir / "corrected_val.dat"), std::string(280, 'h') + "\r\n");
 }
 
-TEST_F(SeriesReaderTest, ShortFileIsReportedOnlyWhenAnEarlierYearIsCut) {
+TEST_F(SeriesReaderTest, ShortFileIsReportedOnlyWhenAnEarlierYearIsCutAndUnreadDaysAreMissing) {
   // Three years of three January days each; each row keeps the first `records` records.
   struct Row {
     int file;  // 0 model_cal, 1 model_val, 2 obs_cal, 3 obs_val
@@ -245,20 +251,35 @@ TEST_F(SeriesReaderTest, ShortFileIsReportedOnlyWhenAnEarlierYearIsCut) {
       if (i <= row.records) {
         EXPECT_NEAR(data(1, y, 1, d), i, 1.0e-3) << "record " << i;
       } else {
-        EXPECT_EQ(data(1, y, 1, d), 0.0f) << "record " << i;
+        EXPECT_EQ(data(1, y, 1, d), missing_value) << "record " << i;
       }
     }
   }
 }
 
-TEST_F(SeriesReaderTest, PartlyReadLastRecordIsNotStored) {
-  use_short_calendar(3);
+TEST_F(SeriesReaderTest, PartlyReadLastRecordIsMissing) {
+  // Every day of the walk from the partly read record on is missing, across a month end; the
+  // slots beyond a month's length and the other files' arrays are not touched; no value is drawn
+  // for a missing day.
   nyears[3] = 1;
-  write_file(dir / "obs_val.dat", "header\n2000 1 1 1.0 2.0\n2000 1 2 3.0\n");
+  base_year[3] = 2000;
+  write_file(dir / "obs_val.dat", "header\n2001 1 1 1.0 2.0\n2001 1 2 3.0\n");
   EXPECT_EQ(run(), "");
-  EXPECT_NE(obs_val(1, 1, 1, 1), 0.0f);
-  EXPECT_EQ(obs_val(1, 1, 1, 2), 0.0f);
-  EXPECT_EQ(obs_val(2, 1, 1, 2), 0.0f);
+  EXPECT_EQ(obs_val(1, 1, 1, 1), jittered({1.0f, 2.0f})[0]);
+  EXPECT_EQ(obs_val(2, 1, 1, 1), jittered({1.0f, 2.0f})[1]);
+  for (int v = 1; v <= nvar; ++v) {
+    EXPECT_EQ(obs_val(v, 1, 1, 2), missing_value);
+    EXPECT_EQ(obs_val(v, 1, 1, 31), missing_value);
+    EXPECT_EQ(obs_val(v, 1, 2, 28), missing_value);
+    EXPECT_EQ(obs_val(v, 1, 2, 29), 0.0f);  // 2001-02-29 does not exist
+    EXPECT_EQ(obs_val(v, 1, 12, 31), missing_value);
+  }
+  EXPECT_EQ(obs_val(3, 1, 1, 2), 0.0f);
+  EXPECT_EQ(obs_cal(1, 1, 1, 2), 0.0f);
+  reset_random_state();
+  int replay = -1341;
+  for (int i = 0; i < 1000 + 2; ++i) RAN1(replay);
+  EXPECT_EQ(seed, replay);
 }
 
 TEST_F(SeriesReaderTest, NullValueCarriesThePreviousValueOver) {
@@ -320,16 +341,6 @@ TEST_F(SeriesReaderTest, OwnCalendarOfZeroDaysReadsNothing) {
   write_file(dir / "obs_cal.dat", "header\nnot a record\n");
   EXPECT_EQ(run(), "");
 }
-
-// Runs READDATA in a child that sends its console to `console`; the parent checks the exit.
-#define EXPECT_RUN_ENDS(statement, stderr_pattern)                                             \
-  EXPECT_EXIT(                                                                                 \
-      {                                                                                        \
-        if (std::freopen((dir / "console.txt").c_str(), "w", stdout) == nullptr) std::exit(3); \
-        statement;                                                                             \
-        std::exit(0);                                                                          \
-      },                                                                                       \
-      ::testing::ExitedWithCode(1), stderr_pattern)
 
 TEST_F(SeriesReaderTest, UnreadableRecordEchoesTheLineAndStops) {
   use_short_calendar(3);

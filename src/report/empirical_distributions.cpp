@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/temp.h"
@@ -10,33 +11,11 @@
 
 namespace {
 
-constexpr int monthly_scale = 2;
-constexpr int seasonal_scale = 3;
-constexpr int annual_scale = 4;
-
 // Sorts work_x(1..n) and copies it to column v of table, rank k in row k.
 void store_sample(int n, int v, RealMatrix& table, int& count) {
   RANK(work_x, n, max_series);
   for (int k = 1; k <= n; ++k) table(k, v) = work_x(k);
   count = n;
-}
-
-// The time step of the block that month m belongs to (the month itself, its season, 0 for a
-// month in no season, or the year's single step) and the number of steps a year can hold: a
-// season beyond the last one that lists a month has no days, so it never enters the sample.
-void steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_month,
-                     int& steps_per_year) {
-  steps_per_year = 0;
-  for (int m = 1; m <= call.months_per_year; ++m) {
-    int step = 1;
-    if (time_scale == monthly_scale) step = m;
-    if (time_scale == seasonal_scale) {
-      step = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, max_seasons,
-                   max_months);
-    }
-    step_of_month(m) = step;
-    if (step > steps_per_year) steps_per_year = step;
-  }
 }
 
 // The sample of variable v on one side into work_x(1..n): per year and time step in time order,
@@ -105,15 +84,15 @@ void store_daily_sample(Side side, int v, int n) {
 }
 
 void pdf_samples(const StatsCall& call, int time_scale) {
-  if (time_scale != monthly_scale && time_scale != seasonal_scale && time_scale != annual_scale) {
+  if (time_scale != TimeScale::monthly && time_scale != TimeScale::seasonal &&
+      time_scale != TimeScale::annual) {
     fail("pdf_samples: time scale " + std::to_string(time_scale) + " has no aggregate samples");
   }
   pdf_observed.fill(0.0f);
   pdf_modelled.fill(0.0f);
-  int steps_per_year = 0;
-  steps_of_months(call, time_scale, step_of_month, steps_per_year);
+  const int steps_per_year = steps_of_months(call, time_scale, step_of_month);
   for (int v = 1; v <= call.nvar; ++v) {
-    if (time_scale == annual_scale) var_number(v) = v;
+    if (time_scale == TimeScale::annual) var_number(v) = v;
     int n = aggregate_sample(call, Side::observed, v, step_of_month, steps_per_year);
     store_sample(n, v, pdf_observed, pdf_count_observed);
     n = aggregate_sample(call, Side::modelled, v, step_of_month, steps_per_year);

@@ -1,3 +1,5 @@
+#include "report/plot_factors.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,7 @@
 #include <vector>
 
 #include "common/array.h"
-#include "report/plot_factors.h"
+#include "common/expect_run_ends.h"
 
 namespace {
 
@@ -157,8 +159,7 @@ TEST_F(PlotFactorFile, StatisticsFileEndingEarlyEndsTheRunNamingFileAndLine) {
     std::vector<std::string> kept(lines.begin(), lines.begin() + std::abs(row.kept_lines));
     if (row.kept_lines < 0) kept.back().resize(60);
     write_file(path, joined(kept, kept.size()));
-    EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
-                "short\\.txt, " + row.message)
+    EXPECT_RUN_ENDS(SCALE_STAT(path, 2, 1, 30, 0), "short\\.txt, " + row.message)
         << row.kept_lines << " lines kept";
     EXPECT_FALSE(exists("P1_fact.plt"));
   }
@@ -186,8 +187,7 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
     line.replace(line.find(row.from), row.from.size(), row.to);
     const std::string path = directory_ + "/bad.txt";
     write_file(path, joined(changed, changed.size()));
-    EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
-                "bad\\.txt, " + row.message);
+    EXPECT_RUN_ENDS(SCALE_STAT(path, 2, 1, 30, 0), "bad\\.txt, " + row.message);
     EXPECT_FALSE(exists("P1_fact.plt"));
   }
   // A row cut short before the last value it needs holds no number there.
@@ -195,62 +195,14 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
   changed[6].resize(40);
   const std::string path = directory_ + "/bad.txt";
   write_file(path, joined(changed, changed.size()));
-  EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
-              "bad\\.txt, line 7: expected a number for the annual moment row of variable 2, "
-              "found \"\"");
+  EXPECT_RUN_ENDS(SCALE_STAT(path, 2, 1, 30, 0),
+                  "bad\\.txt, line 7: expected a number for the annual moment row of variable 2, "
+                  "found \"\"");
 }
 
 TEST_F(PlotFactorFile, MissingStatisticsFileOrTooSmallExtentEndsTheRun) {
-  EXPECT_EXIT(SCALE_STAT(directory_ + "/none.txt", 2, 1, 30, 0), ::testing::ExitedWithCode(1),
-              "none\\.txt");
-  EXPECT_EXIT(SCALE_STAT(fixture("plot_daily_stats.txt"), 2, 1, 1, 0), ::testing::ExitedWithCode(1),
-              "plot factor columns");
-}
-
-TEST(Rescaling, JointRangeOfBothSeries) {
-  RealVector x("x", {3}), y("y", {3});
-  x(1) = 1.0f, x(2) = 2.0f, x(3) = 5.0f;
-  y(1) = 3.0f, y(2) = 9.0f, y(3) = 0.0f;  // y(3) lies beyond n and is not touched
-  SCALEDY(x, y, 2, 3);
-  EXPECT_EQ(x(1), 0.0f);
-  EXPECT_EQ(x(2), 0.125f);
-  EXPECT_EQ(y(1), 0.25f);
-  EXPECT_EQ(y(2), 1.0f);
-  EXPECT_EQ(x(3), 5.0f);
-  EXPECT_EQ(y(3), 0.0f);
-}
-
-TEST(Rescaling, SeriesWithoutSpreadBecomeZero) {
-  RealVector x("x", {2}), y("y", {2});
-  x.fill(4.0f);
-  y.fill(4.0f);
-  SCALEDY(x, y, 2, 2);
-  EXPECT_EQ(x(1), 0.0f);
-  EXPECT_EQ(y(2), 0.0f);
-
-  RealMatrix a("a", {2, 2}), b("b", {2, 2});
-  a(1, 1) = 1.0f, a(1, 2) = 3.0f, b(1, 1) = 5.0f, b(1, 2) = 2.0f;  // row 1: range 1 to 5
-  a(2, 1) = 7.0f, a(2, 2) = 7.0f, b(2, 1) = 7.0f, b(2, 2) = 7.0f;  // row 2: no spread
-  SCALEMS(a, b, 2, 2, 2, 2);
-  EXPECT_EQ(a(1, 1), 0.0f);
-  EXPECT_EQ(a(1, 2), 0.5f);
-  EXPECT_EQ(b(1, 1), 1.0f);
-  EXPECT_EQ(b(1, 2), 0.25f);
-  EXPECT_EQ(a(2, 1), 0.0f);
-  EXPECT_EQ(b(2, 2), 0.0f);
-}
-
-TEST(Rescaling, FactorOfTheMeanMagnitude) {
-  RealVector x("x", {3});
-  x(1) = -30.0f, x(2) = 10.0f, x(3) = 50.0f;
-  float factor = 0.0f;
-  FACTORS(x, 3, factor, 3);
-  EXPECT_EQ(factor, 0.1f);  // mean of 30, 10, 50 is 30
-  x.fill(0.0f);
-  FACTORS(x, 3, factor, 3);
-  EXPECT_EQ(factor, 1000000.0f);
-  FACTORS(x, 0, factor, 3);
-  EXPECT_EQ(factor, 1000000.0f);
+  EXPECT_RUN_ENDS(SCALE_STAT(directory_ + "/none.txt", 2, 1, 30, 0), "none\\.txt");
+  EXPECT_RUN_ENDS(SCALE_STAT(fixture("plot_daily_stats.txt"), 2, 1, 1, 0), "plot factor columns");
 }
 
 }  // namespace

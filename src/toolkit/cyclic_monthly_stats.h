@@ -1,6 +1,10 @@
 #pragma once
 #include "common/array.h"
 
+// No stage of a run calls this unit; it is kept and tested as a routine its library offers.
+// The cores form their monthly statistics with AVSDS and their monthly lag-1 models with
+// C_G_CORL_SEASON.
+
 // Monthly statistics of monthly aggregates (max_vars, max_years, max_months), indexed (variable,
 // year index, month), over a cyclic three-month window: month m pools the lag-1 pairs of months
 // m - 1, m and m + 1 of the same year (month 0 is month count, month count + 1 is month 1). A lag

@@ -10,6 +10,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/fail.h"
 #include "common/temp.h"
 #include "toolkit/calendar.h"
@@ -383,7 +384,7 @@ TEST_F(DailyTest, WindowBeyondWorkSeriesEndsTheRun) {
   Settings s;
   s.nyears = max_years;
   s.window = 200;
-  EXPECT_EXIT(run(s), testing::ExitedWithCode(1), "C_G_CORL_DAILY");
+  EXPECT_RUN_ENDS(run(s), "C_G_CORL_DAILY");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 #include "common/array.h"
 
+// No stage of a run calls this unit; it is kept and tested as a routine its library offers.
+// The runs adjust wet days with ADJ_THRES.
+
 // Earlier form of the wet-day adjustment, which moves a threshold instead of drawing random
 // values. For every variable whose threshold_switch is at least 1, with t its threshold, it
 // compares the number of day slots at or above t in model_cal with that in obs_cal; when they

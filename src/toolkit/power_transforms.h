@@ -1,6 +1,10 @@
 #pragma once
 #include "common/array.h"
 
+// No stage of a run calls this unit; it is kept and tested as a routine its library offers.
+// FACTOR, BTRANF and FINDSKEW have no caller; TRANF is called only by FACTOR and BOXCOXTRANS
+// only by FINDSKEW.
+
 // Power transforms v -> (v - shift)^exponent with a rescaling to the range 0 to 100. A negative
 // value raised to a non-integral power, which has no real result, is given the sign-preserving
 // power -(|v|^p) both ways, so that the transform and its inverse stay finite and undo each other.

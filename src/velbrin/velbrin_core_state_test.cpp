@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "common/dimension.h"
-#include "toolkit/testdata/nesting_switches.h"
+#include "common/expect_run_ends.h"
+#include "correction/testdata/nesting_switches.h"
 #include "velbrin/core_state.h"
 
 namespace {
@@ -38,9 +39,9 @@ TEST(PassPlan, PassCountFollowsIterationsAndCrossSwitchSum) {
   }
 }
 
-TEST(CoreStateDeathTest, SettingsBeyondCapacityEndTheRun) {
-  EXPECT_EXIT(allocate_core_state(max_vars + 1, 10), testing::ExitedWithCode(1), "variables");
-  EXPECT_EXIT(allocate_core_state(3, max_years + 1), testing::ExitedWithCode(1), "years");
+TEST(CoreState, SettingsBeyondCapacityEndTheRun) {
+  EXPECT_RUN_ENDS(allocate_core_state(max_vars + 1, 10), "variables");
+  EXPECT_RUN_ENDS(allocate_core_state(3, max_years + 1), "years");
 }
 
 }  // namespace

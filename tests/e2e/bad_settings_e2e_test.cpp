@@ -2,8 +2,11 @@
 // status 1 and exactly one printable line on standard error, and leaves every input file as it
 // was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +26,8 @@ struct BadSetting {
   const char* message;  // a part of the one line on standard error
 };
 
+void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
+
 const std::vector<BadSetting>& bad_settings() {
   static const std::vector<BadSetting> rows = {
       {"CorrectedFileNamedLikeARawFile",
@@ -41,6 +46,34 @@ const std::vector<BadSetting>& bad_settings() {
       {"TwoStatisticsFilesAlike",
        [](ControlSettings& s, const TempDir&) { s.stats_corrected_cal_file = "stats_raw_cal.txt"; },
        "the outputs stats_raw_cal_file and stats_corrected_cal_file name the same file"},
+      {"BinaryBytesInASeriesRecord",
+       [](ControlSettings&, const TempDir& dir) {
+         std::string text = e2e::read_file(dir / "model_cal.dat");
+         const std::size_t second_line = text.find('\n') + 1;
+         text.insert(second_line, std::string("\x01\x02") + std::string(60, 'x') + " ");
+         e2e::write_file(dir / "model_cal.dat", text);
+       },
+       "value 1 ('\\x01\\x02xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...') is not a number"},
+      {"BinaryBytesInAControlRecord",
+       [](ControlSettings& s, const TempDir& dir) {
+         std::string text = e2e::control_file_text(s);
+         const std::size_t third_line = text.find('\n', text.find('\n') + 1) + 1;
+         text.insert(third_line, "\x7f\x1b[2J ");
+         e2e::write_file(dir / "basic.dat", text);
+       },
+       "basic.dat, line 3: expected an integer for nyears_obs_cal, found \"\\x7f\\x1b[2J\""},
+      {"FifoInPlaceOfTheControlFile",
+       [](ControlSettings&, const TempDir& dir) { make_fifo(dir / "basic.dat"); },
+       "cannot open the control file basic.dat: it is not a regular file"},
+      {"FifoInPlaceOfASeriesFile",
+       [](ControlSettings&, const TempDir& dir) {
+         std::remove((dir / "obs_val.dat").c_str());
+         make_fifo(dir / "obs_val.dat");
+       },
+       "cannot open input file obs_val.dat: it is not a regular file"},
+      {"ControlFileThatCannotBeRead",
+       [](ControlSettings&, const TempDir& dir) { mkdir((dir / "basic.dat").c_str(), 0700); },
+       "cannot open the control file basic.dat: it is a directory, not a regular file"},
   };
   return rows;
 }
@@ -57,11 +90,17 @@ TEST(BadSettingsE2E, EachEndsTheRunWithOneLineAndLeavesTheInputs) {
       e2e::generate_daily_data(dir.path(), 2, "7", settings);
       settings.nesting[1] = {1, 1, 0, 0, 0};
       row.change(settings, dir);
-      if (!e2e::file_exists(dir / "basic.dat")) {
+      if (!std::filesystem::exists(dir / "basic.dat")) {
         e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
       }
       std::map<std::string, std::string> before;
-      for (const char* name : input_files) before[name] = e2e::read_file(dir / name);
+      // A FIFO or directory in place of an input is never read here: it would block or fail.
+      const auto regular = [&](const char* name) {
+        return std::filesystem::is_regular_file(dir / name);
+      };
+      for (const char* name : input_files) {
+        if (regular(name)) before[name] = e2e::read_file(dir / name);
+      }
 
       const e2e::RunResult run = e2e::run_program(program, dir.path());
       EXPECT_EQ(run.exit_status, 1);
@@ -72,7 +111,9 @@ TEST(BadSettingsE2E, EachEndsTheRunWithOneLineAndLeavesTheInputs) {
         EXPECT_TRUE(std::isprint(static_cast<unsigned char>(c))) << run.err;
       }
       for (const char* name : input_files) {
-        EXPECT_EQ(e2e::read_file(dir / name), before[name]) << name;
+        if (before.count(name) != 0) {
+          EXPECT_EQ(e2e::read_file(dir / name), before[name]) << name;
+        }
       }
     }
   }

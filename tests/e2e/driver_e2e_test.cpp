@@ -3,6 +3,7 @@
 // format, the run exits 0, and an unreadable record stops the run with exit status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -188,7 +189,7 @@ TEST_P(DriverInputE2E, UnreadableRecordStopsTheRunWithStatusOne) {
   EXPECT_FALSE(e2e::file_exists(dir / "stats_raw_cal.txt"));
 }
 
-TEST_P(DriverInputE2E, ShortRawFileIsReportedAndItsMissingDaysWrittenAsZero) {
+TEST_P(DriverInputE2E, ShortRawFileIsReportedAndItsUnreadDaysWrittenAsMissing) {
   // The raw validation file ends after its first 100 days; the run goes on.
   std::vector<std::string> lines = e2e::split_lines(e2e::read_file(dir / "model_val.dat"));
   lines.resize(1 + 100);
@@ -211,7 +212,7 @@ TEST_P(DriverInputE2E, ShortRawFileIsReportedAndItsMissingDaysWrittenAsZero) {
         ASSERT_NEAR(corrected[k][v], raw.values[k][v],
                     1.01e-4 * std::fabs(raw.values[k][v]) + 1e-6);
       } else {
-        ASSERT_EQ(corrected[k][v], 0.0) << "record " << k + 1;
+        ASSERT_EQ(corrected[k][v], -999.0) << "record " << k + 1;
       }
     }
   }
@@ -222,6 +223,12 @@ TEST_P(DriverInputE2E, MissingSeriesFileEndsTheRunNamingIt) {
   const RunResult run = e2e::run_program(program(), dir.path());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(contains(run.err, "obs_val.dat")) << run.err;
+  // The run ends by one line on standard error, after the open console line has been ended.
+  EXPECT_EQ(run.err.rfind("Error: ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err.back(), '\n');
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(run.out.back(), '\n');
 }
 
 TEST_P(DriverInputE2E, MoreYearsThanTheDataArraysHoldEndTheRunNamingTheSetting) {
