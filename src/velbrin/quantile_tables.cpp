@@ -131,9 +131,11 @@ int calendar_days(const WindowCalendar& c, int month) {
   return length;
 }
 
-// Where day (y, m, d) of variable v is kept in a table: slot (y, m, d) of column v.
+// Where day (y, m, d) of a variable is kept in a table: slots in the order of the days in a data
+// array, so that the slots of a window, sorted, list its days in the order of their values in
+// the series, and a fill reads the series in storage order.
 int day_slot(const WindowCalendar& c, int year_index, int month, int day) {
-  return ((year_index - 1) * c.months_per_year + (month - 1)) * max_days + day;
+  return year_index + c.nyears * ((month - 1) + c.months_per_year * (day - 1));
 }
 
 // Collects the slots of the window days of calendar day (m, d) in window order (years 1..nyears,
@@ -312,9 +314,9 @@ void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_
         {std::max(slots, store.values.upper(1)), std::max(nvar, store.values.upper(2))});
   }
   store.nvar = 0;
-  for (int y = 1; y <= nyears; ++y)
+  for (int d = 1; d <= max_days; ++d)
     for (int m = 1; m <= months_per_year; ++m)
-      for (int d = 1; d <= max_days; ++d)
+      for (int y = 1; y <= nyears; ++y)
         for (int v = 1; v <= nvar; ++v) store.values(day_slot(c, y, m, d), v) = series(v, y, m, d);
   store.nvar = std::max(nvar, 0);
 }
@@ -342,7 +344,9 @@ struct DaySampleWalk::State {
   void form(const WindowDay& day);
 };
 
-// Forms the sample of day from the day before's, as the fill's plan says.
+// Forms the sample of day from the day before's, as the fill's plan says. Values go into each
+// sort in slot order or window order, as in a sort of the series' own values: +0 and -0 compare
+// equal, and the order a sort leaves them in depends on the order it was given.
 void DaySampleWalk::State::form(const WindowDay& w) {
   std::swap(current, previous);
   const int n_previous = n_current;
