@@ -7,6 +7,7 @@
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/parallel.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
 
@@ -42,13 +43,15 @@ IntVector step_days("cross-correlation days of a time step", {max_steps});
 int steps_per_year = 0;
 int n_steps = 0;
 
-// The pair series of the pair in hand at a coarse scale: first_values(k) and second_values(k)
+// The pair series of the pair in hand at a coarse scale, one set per task: first(k) and second(k)
 // are the two variables' values at the k-th time step with a joint valid day; lag_x and lag_y
 // hold the pairs of one lagged correlation.
-RealVector first_values("cross-correlation values of the first variable", {max_steps});
-RealVector second_values("cross-correlation values of the second variable", {max_steps});
-RealVector lag_x("cross-correlation lagged pairs, later member", {max_steps});
-RealVector lag_y("cross-correlation lagged pairs, earlier member", {max_steps});
+struct PairSeries {
+  RealVector first{"cross-correlation values of the first variable", {max_steps}};
+  RealVector second{"cross-correlation values of the second variable", {max_steps}};
+  RealVector lag_x{"cross-correlation lagged pairs, later member", {max_steps}};
+  RealVector lag_y{"cross-correlation lagged pairs, earlier member", {max_steps}};
+};
 
 // The time step within its year of each month (0: a month that no season lists).
 IntVector step_of_month("cross-correlation step of month", {max_months});
@@ -87,12 +90,19 @@ void lay_out_side(const StatsCall& call, Side side, int time_scale) {
       const int length = side_month_length(call, side, y, m);
       month_start(y, m) = n_slots + 1;
       month_days(y, m) = length > 0 ? length : 0;
-      for (int d = 1; d <= length; ++d) {
-        ++n_slots;
-        for (int v = 1; v <= call.nvar; ++v) slot_values(v, n_slots) = data(v, y, m, d);
-      }
+      n_slots += month_days(y, m);
+      if (n_slots > max_slots) slot_values.check(2, n_slots);
     }
   }
+  // Every year fills slots of its own.
+  parallel_for(nyears, [&](int y) {
+    for (int m = 1; m <= call.months_per_year; ++m) {
+      for (int d = 1; d <= month_days(y, m); ++d) {
+        const int t = month_start(y, m) + d - 1;
+        for (int v = 1; v <= call.nvar; ++v) slot_values(v, t) = data(v, y, m, d);
+      }
+    }
+  });
   if (time_scale == TimeScale::daily) return;
 
   steps_per_year = steps_of_months(call, time_scale, step_of_month);
@@ -104,15 +114,17 @@ void lay_out_side(const StatsCall& call, Side side, int time_scale) {
     for (int m = 1; m <= call.months_per_year; ++m) {
       if (step_of_month(m) == s) step_days(g) += month_days(y, m);
     }
-    for (int v = 1; v <= call.nvar; ++v) {
-      // A variable paired with itself: its joint valid days are its own valid days.
+  }
+  // A variable paired with itself: its joint valid days are its own valid days.
+  parallel_for(call.nvar, [&](int v) {
+    for (int g = 1; g <= n_steps; ++g) {
       float sum = 0.0f, same = 0.0f;
       int count = 0;
       joint_sums(call.months_per_year, call.missing_value, g, v, v, sum, same, count);
       own_sum(g, v) = sum;
       own_count(g, v) = count;
     }
-  }
+  });
 }
 
 // The value of a variable over the joint valid days of a time step: their mean, or their sum
@@ -125,7 +137,7 @@ float step_value(float sum, int count, int aggregation_switch) {
 // The pair series of variables i and j at a coarse scale on the side laid out; gives its length.
 // The two values of a time step are formed over the same joint valid days, so the series of
 // (j, i) is that of (i, j) with its members exchanged.
-int pair_series(const StatsCall& call, int i, int j) {
+int pair_series(const StatsCall& call, int i, int j, PairSeries& series) {
   int n = 0;
   for (int g = 1; g <= n_steps; ++g) {
     const int days_i = own_count(g, i);
@@ -143,8 +155,8 @@ int pair_series(const StatsCall& call, int i, int j) {
     }
     if (n == max_series) series_too_long();
     ++n;
-    first_values(n) = step_value(sum_i, count, call.aggregation_switch(i));
-    second_values(n) = step_value(sum_j, count, call.aggregation_switch(j));
+    series.first(n) = step_value(sum_i, count, call.aggregation_switch(i));
+    series.second(n) = step_value(sum_j, count, call.aggregation_switch(j));
   }
   return n;
 }
@@ -159,19 +171,20 @@ float correlation(const RealVector& x, const RealVector& y, int n) {
 // Correlation of member a at a time step with member b at the previous one. Below the annual
 // scale the first step pairs with itself, so there are as many pairs as steps; at the annual
 // scale the first step starts no pair.
-float lagged_correlation(int n, int time_scale, const RealVector& a, const RealVector& b) {
+float lagged_correlation(int n, int time_scale, const RealVector& a, const RealVector& b,
+                         PairSeries& series) {
   if (time_scale == TimeScale::annual) {
     for (int k = 2; k <= n; ++k) {
-      lag_x(k - 1) = a(k);
-      lag_y(k - 1) = b(k - 1);
+      series.lag_x(k - 1) = a(k);
+      series.lag_y(k - 1) = b(k - 1);
     }
-    return correlation(lag_x, lag_y, n - 1);
+    return correlation(series.lag_x, series.lag_y, n - 1);
   }
   for (int k = 1; k <= n; ++k) {
-    lag_x(k) = a(k);
-    lag_y(k) = b(k == 1 ? 1 : k - 1);
+    series.lag_x(k) = a(k);
+    series.lag_y(k) = b(k == 1 ? 1 : k - 1);
   }
-  return correlation(lag_x, lag_y, n);
+  return correlation(series.lag_x, series.lag_y, n);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,6 +377,7 @@ SideTables tables_of(Side side, int time_scale) {
   }
 }
 
+// Each row i is one task; it writes the cells (i, j) and (j, i), j > i, only.
 void daily_side(const StatsCall& call, const SideTables& tables) {
   if (n_slots == 0) {
     for (int i = 1; i <= call.nvar; ++i) {
@@ -374,9 +388,10 @@ void daily_side(const StatsCall& call, const SideTables& tables) {
     return;
   }
   slot_values.check(2, n_slots);
-  LaneResults lanes;
-  for (int i = 1; i < call.nvar; ++i) {
-    daily_lanes(&slot_values(1, 1), n_slots, i, call.nvar, call.missing_value, lanes);
+  const float* values = &slot_values(1, 1);
+  parallel_for(call.nvar - 1, [&](int i) {
+    LaneResults lanes;
+    daily_lanes(values, n_slots, i, call.nvar, call.missing_value, lanes);
     for (int j = i + 1; j <= call.nvar; ++j) {
       const int lane = j - 1;
       if (lanes.count[lane] > max_series) series_too_long();
@@ -385,7 +400,22 @@ void daily_side(const StatsCall& call, const SideTables& tables) {
       tables.lagcross(i, j) = empty ? 0.0f : lanes.lag_ab[lane];
       tables.lagcross(j, i) = empty ? 0.0f : lanes.lag_ba[lane];
     }
-  }
+  });
+}
+
+// Each row i is one task with series of its own; it writes the cells (i, j) and (j, i), j > i.
+void coarse_side(const StatsCall& call, int time_scale, const SideTables& tables) {
+  parallel_for(call.nvar - 1, [&](int i) {
+    PairSeries series;
+    for (int j = i + 1; j <= call.nvar; ++j) {
+      const int n = pair_series(call, i, j, series);
+      tables.cross(i, j) = correlation(series.first, series.second, n);
+      tables.lagcross(i, j) =
+          lagged_correlation(n, time_scale, series.first, series.second, series);
+      tables.lagcross(j, i) =
+          lagged_correlation(n, time_scale, series.second, series.first, series);
+    }
+  });
 }
 
 }  // namespace
@@ -400,15 +430,8 @@ void cross_correlations(const StatsCall& call, int time_scale) {
     const SideTables tables = tables_of(side, time_scale);
     if (time_scale == TimeScale::daily) {
       daily_side(call, tables);
-      continue;
-    }
-    for (int i = 1; i <= call.nvar; ++i) {
-      for (int j = i + 1; j <= call.nvar; ++j) {
-        const int n = pair_series(call, i, j);
-        tables.cross(i, j) = correlation(first_values, second_values, n);
-        tables.lagcross(i, j) = lagged_correlation(n, time_scale, first_values, second_values);
-        tables.lagcross(j, i) = lagged_correlation(n, time_scale, second_values, first_values);
-      }
+    } else {
+      coarse_side(call, time_scale, tables);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/parallel.h"
 #include "common/text_file.h"
 #include "report/coarse_moments.h"
 #include "report/cross_correlations.h"
@@ -84,11 +85,13 @@ void daily_pass_side(const StatsCall& call, Side side, int v) {
   }
 }
 
+// Each variable is one task (observed side, then model side), so a failure is the one that the
+// walk over the variables in order meets first.
 void daily_pass(const StatsCall& call) {
-  for (int v = 1; v <= call.nvar; ++v) {
+  parallel_for(call.nvar, [&](int v) {
     daily_pass_side(call, Side::observed, v);
     daily_pass_side(call, Side::modelled, v);
-  }
+  });
 }
 
 // The closing part of the file: the empirical distributions, block by block, each block's
