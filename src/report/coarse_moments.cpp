@@ -2,6 +2,7 @@
 
 #include "common/dimension.h"
 #include "common/parallel.h"
+#include "report/side_days.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
 
@@ -20,11 +21,11 @@ struct TaskSeries {
 
 // Adds the valid values of month m of year y (variable v, one side) to a single-precision running
 // sum, in day order, and counts them.
-void add_month(const StatsCall& call, Side side, int v, int y, int m, float& sum, int& count) {
-  const DataArray& data = side_data(call, side);
-  const int length = side_month_length(call, side, y, m);
-  for (int d = 1; d <= length; ++d) {
-    const float x = data(v, y, m, d);
+void add_month(const StatsCall& call, const SideDays& days, const float* column, int y, int m,
+               float& sum, int& count) {
+  const int first = days.month_start(y, m);
+  for (int d = 1; d <= days.month_days(y, m); ++d) {
+    const float x = column[first + d - 2];
     if (x > call.missing_value) {
       sum = static_cast<float>(static_cast<double>(sum) + x);
       ++count;
@@ -85,7 +86,9 @@ void store_slot1(const Moments& m, int v, Side side, RealMatrix& mean_o, RealMat
   (observed ? skew_o : skew_m)(1, v) = m.skew;
 }
 
-void monthly_side(const StatsCall& call, Side side, int v, TaskSeries& series) {
+void monthly_side(const StatsCall& call, Side side, const SideDays& days, int v,
+                  TaskSeries& series) {
+  const float* column = day_column(days, v);
   const bool observed = side == Side::observed;
   RealMatrix& minimum = observed ? min_observed_monthly : min_modelled_monthly;
   RealMatrix& maximum = observed ? max_observed_monthly : max_modelled_monthly;
@@ -97,7 +100,7 @@ void monthly_side(const StatsCall& call, Side side, int v, TaskSeries& series) {
     for (int m = 1; m <= call.months_per_year; ++m) {
       float sum = 0.0f;
       int count = 0;
-      add_month(call, side, v, y, m, sum, count);
+      add_month(call, days, column, y, m, sum, count);
       const float value = aggregate(call, v, sum, count, empty);
       track_extremes(value, v, minimum, maximum);
       ++n;
@@ -110,8 +113,9 @@ void monthly_side(const StatsCall& call, Side side, int v, TaskSeries& series) {
               skew_observed_monthly, skew_modelled_monthly);
 }
 
-void seasonal_side(const StatsCall& call, Side side, int v, const IntVector& season_of_month,
-                   TaskSeries& series) {
+void seasonal_side(const StatsCall& call, Side side, const SideDays& days, int v,
+                   const IntVector& season_of_month, TaskSeries& series) {
+  const float* column = day_column(days, v);
   const bool observed = side == Side::observed;
   RealMatrix& minimum = observed ? min_observed_seasonal : min_modelled_seasonal;
   RealMatrix& maximum = observed ? max_observed_seasonal : max_modelled_seasonal;
@@ -123,7 +127,7 @@ void seasonal_side(const StatsCall& call, Side side, int v, const IntVector& sea
       float sum = 0.0f;
       int count = 0;
       for (int m = 1; m <= call.months_per_year; ++m) {
-        if (season_of_month(m) == s) add_month(call, side, v, y, m, sum, count);
+        if (season_of_month(m) == s) add_month(call, days, column, y, m, sum, count);
       }
       // A season without a valid value has no mean; it is given 0.0 on both sides, as a sum
       // over no values is.
@@ -139,7 +143,9 @@ void seasonal_side(const StatsCall& call, Side side, int v, const IntVector& sea
               skew_observed_seasonal, skew_modelled_seasonal);
 }
 
-void annual_side(const StatsCall& call, Side side, int v, TaskSeries& series) {
+void annual_side(const StatsCall& call, Side side, const SideDays& days, int v,
+                 TaskSeries& series) {
+  const float* column = day_column(days, v);
   const bool observed = side == Side::observed;
   RealMatrix& minimum = observed ? min_observed_annual : min_modelled_annual;
   RealMatrix& maximum = observed ? max_observed_annual : max_modelled_annual;
@@ -147,7 +153,7 @@ void annual_side(const StatsCall& call, Side side, int v, TaskSeries& series) {
   for (int y = 1; y <= nyears; ++y) {
     float sum = 0.0f;
     int count = 0;
-    for (int m = 1; m <= call.months_per_year; ++m) add_month(call, side, v, y, m, sum, count);
+    for (int m = 1; m <= call.months_per_year; ++m) add_month(call, days, column, y, m, sum, count);
     // A year without a valid value has no mean; it is given 0.0 on both sides, as a sum over no
     // values is.
     const float value = aggregate(call, v, sum, count, 0.0f);
@@ -179,10 +185,13 @@ void annual_side(const StatsCall& call, Side side, int v, TaskSeries& series) {
 // Each variable is one task (observed side, then model side) with series of its own, so a
 // failure is the one that the walk over the variables in order meets first.
 void monthly_moments(const StatsCall& call) {
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
   parallel_for(call.nvar, [&](int v) {
     TaskSeries series;
-    monthly_side(call, Side::observed, v, series);
-    monthly_side(call, Side::modelled, v, series);
+    monthly_side(call, Side::observed, observed, v, series);
+    monthly_side(call, Side::modelled, modelled, v, series);
   });
 }
 
@@ -191,17 +200,23 @@ void seasonal_moments(const StatsCall& call) {
   for (int m = 1; m <= call.months_per_year; ++m) {
     season_of_month(m) = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, 6, 13);
   }
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
   parallel_for(call.nvar, [&](int v) {
     TaskSeries series;
-    seasonal_side(call, Side::observed, v, season_of_month, series);
-    seasonal_side(call, Side::modelled, v, season_of_month, series);
+    seasonal_side(call, Side::observed, observed, v, season_of_month, series);
+    seasonal_side(call, Side::modelled, modelled, v, season_of_month, series);
   });
 }
 
 void annual_moments(const StatsCall& call) {
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
   parallel_for(call.nvar, [&](int v) {
     TaskSeries series;
-    annual_side(call, Side::observed, v, series);
-    annual_side(call, Side::modelled, v, series);
+    annual_side(call, Side::observed, observed, v, series);
+    annual_side(call, Side::modelled, modelled, v, series);
   });
 }

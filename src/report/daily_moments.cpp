@@ -6,30 +6,25 @@
 #include "common/fail.h"
 #include "common/parallel.h"
 #include "report/empirical_distributions.h"
+#include "report/side_days.h"
 #include "toolkit/sample_stats.h"
 
 namespace {
 
 // The valid values of variable v on one side, in time order with the gaps closed up, into
 // sample(1..n); gives n.
-int daily_sample(const StatsCall& call, Side side, int v, RealVector& sample) {
-  const DataArray& data = side_data(call, side);
-  const int nyears = side_nyears(call, side);
+int daily_sample(const StatsCall& call, const SideDays& days, int v, RealVector& sample) {
+  const float* column = day_column(days, v);
   int n = 0;
-  for (int y = 1; y <= nyears; ++y) {
-    for (int m = 1; m <= call.months_per_year; ++m) {
-      const int length = side_month_length(call, side, y, m);
-      for (int d = 1; d <= length; ++d) {
-        const float x = data(v, y, m, d);
-        if (x > call.missing_value) {
-          if (n == max_series) {
-            fail("statistics report: variable " + std::to_string(v) + " has more than " +
-                 std::to_string(max_series) + " valid daily values");
-          }
-          ++n;
-          sample(n) = x;
-        }
+  for (int t = 1; t <= days.n_slots; ++t) {
+    const float x = column[t - 1];
+    if (x > call.missing_value) {
+      if (n == max_series) {
+        fail("statistics report: variable " + std::to_string(v) + " has more than " +
+             std::to_string(max_series) + " valid daily values");
       }
+      ++n;
+      sample(n) = x;
     }
   }
   return n;
@@ -37,9 +32,10 @@ int daily_sample(const StatsCall& call, Side side, int v, RealVector& sample) {
 
 // The moments of one side of variable v, then its sorted sample kept for the distributions;
 // gives the sample size. sample and later are the task's own series.
-int side_moments(const StatsCall& call, Side side, int v, RealVector& sample, RealVector& later) {
+int side_moments(const StatsCall& call, Side side, const SideDays& days, int v, RealVector& sample,
+                 RealVector& later) {
   const bool observed = side == Side::observed;
-  const int n = daily_sample(call, side, v, sample);
+  const int n = daily_sample(call, days, v, sample);
 
   float skewness = 0.0f;
   SKEW(sample, n, max_series, skewness);
@@ -73,11 +69,14 @@ void daily_moments(const StatsCall& call) {
   // walk over the variables in order meets first.
   IntVector observed_count("daily sample sizes, observed", {max_vars});
   IntVector modelled_count("daily sample sizes, modelled", {max_vars});
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
   parallel_for(call.nvar, [&](int v) {
     RealVector sample("daily sample", {max_series});
     RealVector later("daily sample, later members", {max_series});
-    observed_count(v) = side_moments(call, Side::observed, v, sample, later);
-    modelled_count(v) = side_moments(call, Side::modelled, v, sample, later);
+    observed_count(v) = side_moments(call, Side::observed, observed, v, sample, later);
+    modelled_count(v) = side_moments(call, Side::modelled, modelled, v, sample, later);
   });
   if (call.nvar >= 1) {
     pdf_count_observed_daily = observed_count(call.nvar);

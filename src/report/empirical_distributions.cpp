@@ -7,6 +7,7 @@
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/parallel.h"
+#include "report/side_days.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -19,9 +20,9 @@ void store_sample(RealVector& sample, int n, int v, RealMatrix& table) {
 
 // The sample of variable v on one side into sample(1..n): per year and time step in time order,
 // the aggregate of the step's valid values; a step without any is left out.
-int aggregate_sample(const StatsCall& call, Side side, int v, const IntVector& step_of_month,
-                     int steps_per_year, RealVector& sample) {
-  const DataArray& data = side_data(call, side);
+int aggregate_sample(const StatsCall& call, Side side, const SideDays& days, int v,
+                     const IntVector& step_of_month, int steps_per_year, RealVector& sample) {
+  const float* column = day_column(days, v);
   const int nyears = side_nyears(call, side);
   const bool summed = call.aggregation_switch(v) != 0;
   int n = 0;
@@ -31,9 +32,9 @@ int aggregate_sample(const StatsCall& call, Side side, int v, const IntVector& s
       float count = 0.0f;
       for (int m = 1; m <= call.months_per_year; ++m) {
         if (step_of_month(m) != step) continue;
-        const int length = side_month_length(call, side, y, m);
-        for (int d = 1; d <= length; ++d) {
-          const float x = data(v, y, m, d);
+        const int first = days.month_start(y, m);
+        for (int d = 1; d <= days.month_days(y, m); ++d) {
+          const float x = column[first + d - 2];
           if (x > call.missing_value) {
             sum = static_cast<float>(static_cast<double>(sum) + x);
             count = static_cast<float>(static_cast<double>(count) + 1.0);
@@ -89,13 +90,17 @@ void pdf_samples(const StatsCall& call, int time_scale) {
   // walk over the variables in order meets first.
   IntVector observed_count("distribution sample sizes, observed", {max_vars});
   IntVector modelled_count("distribution sample sizes, modelled", {max_vars});
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
   parallel_for(call.nvar, [&](int v) {
     RealVector sample("distribution sample", {max_series});
     if (time_scale == TimeScale::annual) var_number(v) = v;
-    int n = aggregate_sample(call, Side::observed, v, step_of_month, steps_per_year, sample);
+    int n =
+        aggregate_sample(call, Side::observed, observed, v, step_of_month, steps_per_year, sample);
     store_sample(sample, n, v, pdf_observed);
     observed_count(v) = n;
-    n = aggregate_sample(call, Side::modelled, v, step_of_month, steps_per_year, sample);
+    n = aggregate_sample(call, Side::modelled, modelled, v, step_of_month, steps_per_year, sample);
     store_sample(sample, n, v, pdf_modelled);
     modelled_count(v) = n;
   });

@@ -251,8 +251,8 @@ void write_pdf_rows(OutputFile& file, int nvar, const RealMatrix& observed_table
       const int last = std::min(batch_last, first + block_rows - 1);
       std::vector<FormatItem> items;
       for (int k = first; k <= last; ++k) {
-        lines[static_cast<std::size_t>(k - batch_first)] = pdf_row(
-            k, nvar, observed_table, modelled_table, count_observed, count_modelled, items);
+        lines[static_cast<std::size_t>(k - batch_first)] =
+            pdf_row(k, nvar, observed_table, modelled_table, count_observed, count_modelled, items);
       }
     });
     for (const std::string& line : lines) file.write_line(line);
