@@ -1,5 +1,6 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
 #include "correction/pass_plan.h"
 #include "correction/value_bounds.h"
 
@@ -41,33 +42,8 @@
 
 namespace askarn {
 
-// The 24 arguments of STANDARDISE, copied at the core's entry so that every step can read them.
-struct Settings {
-  int base_year_obs_cal = 0;
-  int base_year_model_cal = 0;
-  int nyears_obs_cal = 0;
-  int nyears_model_cal = 0;
-  int nvar = 0;
-  int window_half_width = 0;
-  IntMatrix nesting_table{"nesting_table", {5, 5}};  // (time scale, correction type)
-  int data_kind = 0;                                 // 0 daily data, otherwise monthly data
-  int n_iterations = 0;
-  int nyears_model_val = 0;
-  int base_year_model_val = 0;
-  IntVector calendar_switch{"calendar_switch", {4}};
-  IntMatrix month_length_table{"month_length_table", {13, 4}};  // (month, data set)
-  IntMatrix season_months{"season_months", {6, 13}};            // (season, entry)
-  IntVector months_in_season{"months_in_season", {13}};
-  int nseasons = 0;
-  int months_per_year = 12;
-  float missing_value = 0.0f;
-  int debug_print = 0;
-  RealVector lower_limit{"lower_limit", {30}};
-  RealVector upper_limit{"upper_limit", {30}};
-  RealVector threshold{"threshold", {30}};
-  IntVector threshold_switch{"threshold_switch", {30}};
-  int seed = 0;
-};
+// The settings of the run, copied from the arguments of STANDARDISE at the core's entry.
+using Settings = CoreSettings;
 extern Settings settings;
 
 // Pass driver values.

@@ -104,31 +104,12 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   using namespace askarn;
   if (switches_sum_to_zero(nesting_table)) return;
 
-  Settings& s = settings;
-  s.base_year_obs_cal = base_year_obs_cal;
-  s.base_year_model_cal = base_year_model_cal;
-  s.nyears_obs_cal = nyears_obs_cal;
-  s.nyears_model_cal = nyears_model_cal;
-  s.nvar = nvar;
-  s.window_half_width = window_half_width;
-  s.nesting_table = nesting_table;
-  s.data_kind = data_kind;
-  s.n_iterations = n_iterations;
-  s.nyears_model_val = nyears_model_val;
-  s.base_year_model_val = base_year_model_val;
-  s.calendar_switch = calendar_switch;
-  s.month_length_table = month_length_table;
-  s.season_months = season_months;
-  s.months_in_season = months_in_season;
-  s.nseasons = nseasons;
-  s.months_per_year = months_per_year;
-  s.missing_value = missing_value;
-  s.debug_print = debug_print;
-  s.lower_limit = lower_limit;
-  s.upper_limit = upper_limit;
-  s.threshold = threshold;
-  s.threshold_switch = threshold_switch;
-  s.seed = seed;
+  settings =
+      core_settings(base_year_obs_cal, base_year_model_cal, nyears_obs_cal, nyears_model_cal, nvar,
+                    window_half_width, nesting_table, data_kind, n_iterations, nyears_model_val,
+                    base_year_model_val, calendar_switch, month_length_table, season_months,
+                    months_in_season, nseasons, months_per_year, missing_value, debug_print,
+                    lower_limit, upper_limit, threshold, threshold_switch, seed);
 
   allocate_askarn_state(
       nvar, check_core_settings(nvar, nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,

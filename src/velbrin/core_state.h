@@ -1,5 +1,6 @@
 #pragma once
 #include "common/array.h"
+#include "correction/observed_statistics.h"
 #include "correction/pass_plan.h"
 #include "correction/value_bounds.h"
 
@@ -43,6 +44,16 @@ struct Lag1ModelRecord {
   Array<float, Rank> coefficient;
   Array<float, Rank> innovation;
 };
+
+// The statistics set or lag-1 model record as the tables the correction layer fills.
+template <int Rank>
+StatisticsTables<Rank> view(StatisticsSet<Rank>& set) {
+  return {set.mean, set.sd, set.lag1, set.minimum, set.maximum};
+}
+template <int Rank>
+Lag1Tables<Rank> view(Lag1ModelRecord<Rank>& record) {
+  return {record.coefficient, record.innovation};
+}
 
 using DayStatistics = StatisticsSet<3>;
 using CellStatistics = StatisticsSet<2>;    // months or seasons

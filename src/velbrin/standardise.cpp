@@ -55,9 +55,9 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
                  int nyears_model_val, int base_year_model_val, const IntVector& calendar_switch,
                  const IntMatrix& month_length_table, const IntMatrix& season_months,
                  const IntVector& months_in_season, int nseasons, int months_per_year,
-                 float missing_value, int /*debug_print*/, const RealVector& lower_limit,
+                 float missing_value, int debug_print, const RealVector& lower_limit,
                  const RealVector& upper_limit, const RealVector& threshold,
-                 const IntVector& threshold_switch, int /*seed*/) {
+                 const IntVector& threshold_switch, int seed) {
   if (nesting_switches_sum_to_zero(nesting_table)) return;
 
   allocate_core_state(
@@ -68,9 +68,13 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   bound_high.fill(-100000.0f);
   DAY(days_in_month, max_months);
   inversion_mode = InversionMode::as_fitted;
-  form_observed_statistics(nvar, data_kind, window_half_width, nyears_obs_cal, base_year_obs_cal,
-                           calendar_switch, month_length_table, nesting_table, months_per_year,
-                           nseasons, months_in_season, season_months, missing_value);
+  const CoreSettings settings =
+      core_settings(base_year_obs_cal, base_year_model_cal, nyears_obs_cal, nyears_model_cal, nvar,
+                    window_half_width, nesting_table, data_kind, n_iterations, nyears_model_val,
+                    base_year_model_val, calendar_switch, month_length_table, season_months,
+                    months_in_season, nseasons, months_per_year, missing_value, debug_print,
+                    lower_limit, upper_limit, threshold, threshold_switch, seed);
+  form_observed_statistics(settings);
   inversion_mode = InversionMode::inverted;
   plan_passes(nesting_table, n_iterations);
 

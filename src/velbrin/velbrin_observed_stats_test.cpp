@@ -40,8 +40,10 @@ class ObservedStatistics : public testing::Test {
     allocate_core_state(nvar, nyears);
     DAY(days_in_month, max_months);
     testing::internal::CaptureStdout();
-    form_observed_statistics(nvar, data_kind, 2, nyears, 1980, calendar_switch, month_length_table,
-                             nesting_table, 12, 4, months_in_season, season_months, missing);
+    form_observed_statistics(core_settings(1980, 0, nyears, 0, nvar, 2, nesting_table, data_kind, 0,
+                                           0, 0, calendar_switch, month_length_table, season_months,
+                                           months_in_season, 4, 12, missing, 0, limits, limits,
+                                           limits, switches, 0));
     console_end();
     return testing::internal::GetCapturedStdout();
   }
@@ -51,6 +53,8 @@ class ObservedStatistics : public testing::Test {
   IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
   IntVector months_in_season{"months_in_season", {max_months}};
   IntMatrix season_months{"season_months", {max_seasons, max_months}};
+  RealVector limits{"limits", {max_vars}};
+  IntVector switches{"switches", {max_vars}};
 };
 
 TEST_F(ObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiveSwitch) {
