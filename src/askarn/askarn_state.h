@@ -2,6 +2,7 @@
 #include "common/array.h"
 #include "correction/core_settings.h"
 #include "correction/pass_plan.h"
+#include "correction/scale_series.h"
 #include "correction/value_bounds.h"
 
 // Storage of the Askarn correction core, shared by STANDARDISE and every step it calls.
@@ -168,6 +169,33 @@ extern RealVector min_model_seasonal, max_model_seasonal;
 extern RealVector min_model_annual, max_model_annual;
 extern RealVector min_model_triannual, max_model_triannual;
 extern RealVector min_cur, max_cur;
+
+// Where the period in hand stands, from pass, period, nyears_period and base_year_period.
+inline PassPosition position() { return {pass, period, nyears_period, base_year_period}; }
+
+// The three series of each time scale as the correction layer sees them.
+inline ScaleSeries<4> daily_series() {
+  return {series_daily_raw, series_daily, series_daily_corrected};
+}
+inline ScaleSeries<3> monthly_series() {
+  return {series_monthly_raw, series_monthly, series_monthly_corrected};
+}
+inline ScaleSeries<3> seasonal_series() {
+  return {series_seasonal_raw, series_seasonal, series_seasonal_corrected};
+}
+inline ScaleSeries<2> annual_series() {
+  return {series_annual_raw, series_annual, series_annual_corrected};
+}
+inline ScaleSeries<2> triannual_series() {
+  return {series_triannual_raw, series_triannual, series_triannual_corrected};
+}
+
+// The bounds of the period in hand as a correction at time_scale applies them: only the finest
+// scale of the data clips.
+inline StepBounds step_bounds(int time_scale) {
+  return {low_bound, high_bound, period,
+          clips_at(time_scale, settings.data_kind, ClipScales::finest_only)};
+}
 
 // Gives every array above its extents (listed at the top; nvar variables and nyears year indices
 // for the series, nyears being the longest of the three data sets) and sets everything to zero,
