@@ -171,7 +171,10 @@ extern RealVector min_model_triannual, max_model_triannual;
 extern RealVector min_cur, max_cur;
 
 // Where the period in hand stands, from pass, period, nyears_period and base_year_period.
-inline PassPosition position() { return {pass, period, nyears_period, base_year_period}; }
+inline PassPosition position() {
+  return {pass, period, nyears_period, base_year_period,
+          ::is_extra_pass(pass, n_passes, cross_switch_sum)};
+}
 
 // The three series of each time scale as the correction layer sees them.
 inline ScaleSeries<4> daily_series() {

@@ -18,6 +18,8 @@
 #include "velbrin/core_state.h"
 #include "velbrin/quantile_tables.h"
 
+namespace velbrin {
+
 void form_observed_statistics(const CoreSettings& s) {
   ObservedTables tables{view(obs_stats_day),       view(obs_lag1_model_day),      obs_month,
                         view(obs_stats_month),     view(obs_lag1_model_month),    obs_season,
@@ -32,7 +34,7 @@ void form_observed_statistics(const CoreSettings& s) {
   const int nvar = s.nvar;
   const int nyears = s.nyears_obs_cal;
   if (s.data_kind == 0) {
-    CDFSMOOTH(obs_cal, obs_day_sample_size, s.window_half_width, nvar, days_in_month, nyears,
+    CDFSMOOTH(obs_cal, obs_day_sample_size, s.window_half_width, nvar, s.days_in_month, nyears,
               s.base_year_obs_cal, s.months_per_year, DataSetNumber::obs_cal, s.calendar_switch,
               s.month_length_table, QuantileTable::obs);
   }
@@ -42,3 +44,5 @@ void form_observed_statistics(const CoreSettings& s) {
   CDFY(obs_year, nvar, nyears, obs_sorted_year, max_vars, max_years);
   CDFY(obs_triannual, nvar, n_blocks_obs, obs_sorted_triannual, max_vars, max_years);
 }
+
+}  // namespace velbrin

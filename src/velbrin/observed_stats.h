@@ -1,6 +1,8 @@
 #pragma once
 #include "correction/core_settings.h"
 
+namespace velbrin {
+
 // The observed statistics of obs_cal at all five time scales, formed once per run before the
 // first pass (form_observed_statistics of the correction layer, block means added in double
 // precision), and Velbrin's sorted samples of them:
@@ -16,3 +18,5 @@
 // fewer than 40 observed years). Ends the run for an observed month without a valid value and for
 // a triannual scale switched on with fewer than 3 observed years.
 void form_observed_statistics(const CoreSettings& settings);
+
+}  // namespace velbrin

@@ -1,3 +1,5 @@
+#include "velbrin/correlation_correction.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +13,13 @@
 #include "common/standardise.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
-#include "velbrin/correlation_correction.h"
 
 namespace {
+
+using namespace velbrin;
+
+// The standard month lengths the tests walk their calendars with.
+IntVector days_in_month = standard_month_lengths();
 
 struct CorrelationCorrection : testing::Test {
   IntMatrix nesting_table{"nesting_table", {n_time_scales, n_correction_types}};
@@ -27,11 +33,34 @@ struct CorrelationCorrection : testing::Test {
     bound_low.fill(-1.0e6f);
     bound_high.fill(1.0e6f);
   }
+  // correct_correlation with the fixture's switches and calendar and the given settings.
+  void correlate(int time_scale, int period, int pass, int pass_count, int cross_switch_sum,
+                 int nvar, int data_kind, int window_half_width, int months_per_year, int nseasons,
+                 float missing_value, int nyears_cal, int base_year_cal, int nyears_val,
+                 int base_year_val) {
+    CoreSettings s;
+    s.nesting_table = nesting_table;
+    s.nvar = nvar;
+    s.data_kind = data_kind;
+    s.window_half_width = window_half_width;
+    s.calendar_switch = calendar_switch;
+    s.month_length_table = month_length_table;
+    s.months_per_year = months_per_year;
+    s.nseasons = nseasons;
+    s.missing_value = missing_value;
+    s.nyears_model_cal = nyears_cal;
+    s.base_year_model_cal = base_year_cal;
+    s.nyears_model_val = nyears_val;
+    s.base_year_model_val = base_year_val;
+    const PassPosition at{pass, period, period == 1 ? nyears_cal : nyears_val,
+                          period == 1 ? base_year_cal : base_year_val,
+                          is_extra_pass(pass, pass_count, cross_switch_sum)};
+    correct_correlation(s, at, time_scale);
+  }
   // Validation period of monthly data, one variable: the calibration model stands as set by hand.
   void run_monthly(int pass, int pass_count, int cross_switch_sum) {
-    correct_correlation(2, 2, pass, pass_count, cross_switch_sum, nesting_table, 1, 1, 0,
-                        days_in_month, calendar_switch, month_length_table, 12, 4, -999.0f, years,
-                        1990, years, 2040);
+    correlate(2, 2, pass, pass_count, cross_switch_sum, 1, 1, 0, 12, 4, -999.0f, years, 1990, years,
+              2040);
   }
   void set_monthly_models_and_series() {
     nesting_table(2, 3) = 1;
@@ -116,8 +145,7 @@ TEST_F(CorrelationCorrection, MonthlyAggregateOfDailyDataIsNeverTakenForMissing)
   aggregate_month(1, 2, 3) = -999.0f;
   working_month(1, 2, 3) = -999.0f;
   const std::vector<double> x = series();
-  correct_correlation(2, 2, 2, 3, 0, nesting_table, 1, 0, 0, days_in_month, calendar_switch,
-                      month_length_table, 12, 4, -999.0f, years, 1990, years, 2040);
+  correlate(2, 2, 2, 3, 0, 1, 0, 0, 12, 4, -999.0f, years, 1990, years, 2040);
   const std::vector<double> expected = hand_walk(x);
   const std::vector<double> got = series();
   for (size_t t = 0; t < x.size(); ++t) EXPECT_NEAR(got[t], expected[t], 2e-3) << t;
@@ -151,8 +179,7 @@ TEST_F(CorrelationCorrection, DailyWalkOfTwoVariablesUsesEachCalendarDaysMatrice
   for (const auto& t : dates)
     x.push_back({working_day(1, t[0], t[1], t[2]), working_day(2, t[0], t[1], t[2])});
 
-  correct_correlation(1, 2, 2, 3, 1, nesting_table, 2, 0, 3, days_in_month, calendar_switch,
-                      month_length_table, 12, 4, -999.0f, 2, 1990, 2, 2003);
+  correlate(1, 2, 2, 3, 1, 2, 0, 3, 12, 4, -999.0f, 2, 1990, 2, 2003);
 
   double p[2] = {0, 0}, u[2] = {0, 0};
   for (std::size_t k = 0; k < dates.size(); ++k) {
@@ -242,8 +269,7 @@ TEST_F(CorrelationCorrection, ZeroCalendarDaySdGivesZeroAnomalies) {
       obs_lag1_model_day.innovation(m, d, 1, 1) = 1.0f;
       cal_lag1_model_day.innovation(m, d, 1, 1) = 1.0f;
     }
-  correct_correlation(1, 2, 2, 3, 0, nesting_table, 1, 0, 2, days_in_month, calendar_switch,
-                      month_length_table, 12, 4, -999.0f, 2, 2000, 2, 2000);
+  correlate(1, 2, 2, 3, 0, 1, 0, 2, 12, 4, -999.0f, 2, 2000, 2, 2000);
   EXPECT_EQ(cur_stats_day.sd(1, 5, 5), 0.0f);
   for (int y = 1; y <= 2; ++y)
     for (int m = 1; m <= 12; ++m)
@@ -280,8 +306,7 @@ TEST_F(CorrelationCorrection, MissingDayDoesNotPullTheFollowingDaysOff) {
   std::vector<double> x;
   for (const auto& t : dates) x.push_back(working_day(1, t[0], t[1], t[2]));
 
-  correct_correlation(1, 2, 2, 3, 0, nesting_table, 1, 0, 3, days_in_month, calendar_switch,
-                      month_length_table, 12, 4, -999.0f, 2, 1990, 2, 2003);
+  correlate(1, 2, 2, 3, 0, 1, 0, 3, 12, 4, -999.0f, 2, 1990, 2, 2003);
 
   const double g = 0.7 * (double)1.9f, h = g * (double)0.85f, ao = (double)0.7f;
   double p = 0, u = 0;
@@ -322,8 +347,7 @@ TEST_F(CorrelationCorrection, AnnualCalibrationFitMovesTheLag1TowardTheObservedM
     return c1 / c0;
   };
   const double before = lag1();
-  correct_correlation(4, 1, 2, 3, 0, nesting_table, 1, 1, 0, days_in_month, calendar_switch,
-                      month_length_table, 12, 4, -999.0f, n, 1990, n, 1990);
+  correlate(4, 1, 2, 3, 0, 1, 1, 0, 12, 4, -999.0f, n, 1990, n, 1990);
   EXPECT_LT(before, 0.0);
   EXPECT_GT(lag1(), 0.4);
 }

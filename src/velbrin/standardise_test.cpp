@@ -1,3 +1,5 @@
+#include "common/standardise.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
-#include "common/standardise.h"
 #include "correction/testdata/standardise_fixture.h"
 #include "toolkit/calendar.h"
 

@@ -1,11 +1,17 @@
+#include "velbrin/mean_correction.h"
+
 #include <gtest/gtest.h>
 
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
-#include "velbrin/mean_correction.h"
 
 namespace {
+
+using namespace velbrin;
+
+// The standard month lengths the tests walk their calendars with.
+IntVector days_in_month = standard_month_lengths();
 
 class MeanCorrection : public testing::Test {
  protected:
@@ -18,8 +24,19 @@ class MeanCorrection : public testing::Test {
 
   // Period 1 has 4 years, period 2 has 3.
   void run(int time_scale, int period, int data_kind = 0) {
-    correct_mean(time_scale, period, nesting_table, 1, data_kind, 12, 4, 4, 1999, 3, 2003,
-                 calendar_switch, month_length_table);
+    CoreSettings s;
+    s.nvar = 1;
+    s.data_kind = data_kind;
+    s.nseasons = 4;
+    s.nesting_table = nesting_table;
+    s.nyears_model_cal = 4;
+    s.base_year_model_cal = 1999;
+    s.nyears_model_val = 3;
+    s.base_year_model_val = 2003;
+    s.calendar_switch = calendar_switch;
+    s.month_length_table = month_length_table;
+    const PassPosition at{2, period, period == 1 ? 4 : 3, period == 1 ? 1999 : 2003, false};
+    correct_mean(s, at, time_scale);
   }
 
   IntMatrix nesting_table{"nesting_table", {n_time_scales, n_correction_types}};

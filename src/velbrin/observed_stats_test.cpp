@@ -1,3 +1,5 @@
+#include "velbrin/observed_stats.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +10,13 @@
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
-#include "velbrin/observed_stats.h"
 
 namespace {
+
+using namespace velbrin;
+
+// The standard month lengths the tests walk their calendars with.
+IntVector days_in_month = standard_month_lengths();
 
 constexpr float missing = -999.0f;
 const char* const warning =

@@ -1,12 +1,18 @@
+#include "velbrin/combination.h"
+
 #include <gtest/gtest.h>
 
 #include "common/data.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
-#include "velbrin/combination.h"
 #include "velbrin/core_state.h"
 
 namespace {
+
+using namespace velbrin;
+
+// The standard month lengths the tests walk their calendars with.
+IntVector days_in_month = standard_month_lengths();
 
 constexpr float missing = -999.0f;
 
@@ -28,9 +34,18 @@ class Combination : public testing::Test {
   }
 
   void combine(int data_kind = 0) {
-    combine_and_write_back(1, 2, 10, 1999, data_kind, calendar_switch, month_length_table,
-                           months_in_season, season_months, 4, 12, missing, threshold,
-                           threshold_switch);
+    CoreSettings s;
+    s.nvar = 2;
+    s.data_kind = data_kind;
+    s.calendar_switch = calendar_switch;
+    s.month_length_table = month_length_table;
+    s.months_in_season = months_in_season;
+    s.season_months = season_months;
+    s.nseasons = 4;
+    s.missing_value = missing;
+    s.threshold = threshold;
+    s.threshold_switch = threshold_switch;
+    combine_and_write_back(s, {2, 1, 10, 1999, false});
   }
 
   // Ratio 2 daily, 1.5 monthly, 0.5 seasonal, 3 annual and 1.25 triannual for January of year

@@ -1,3 +1,5 @@
+#include "velbrin/quantile_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +11,10 @@
 #include "common/dimension.h"
 #include "common/temp.h"
 #include "toolkit/calendar.h"
-#include "velbrin/quantile_tables.h"
 
 namespace {
+
+using namespace velbrin;
 
 // A daily series of one data set with its calendar settings.
 struct DailySet {

@@ -1,3 +1,5 @@
+#include "velbrin/distribution_correction.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +12,14 @@
 #include "common/standardise.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
-#include "velbrin/distribution_correction.h"
 #include "velbrin/quantile_tables.h"
 
 namespace {
+
+using namespace velbrin;
+
+// The standard month lengths the tests walk their calendars with.
+IntVector days_in_month = standard_month_lengths();
 
 struct Sample {
   std::vector<float> values;
@@ -149,9 +155,23 @@ struct CoreFixture : testing::Test {
   }
   void run(int scale, int period, int nvar, int data_kind, int w, int months, int nseasons,
            int nyears_obs, int nyears_cal, int base_cal, int nyears_val, int base_val) {
-    correct_distribution(scale, period, nesting_table, nvar, data_kind, w, days_in_month,
-                         calendar_switch, month_length_table, months, nseasons, nyears_obs,
-                         nyears_cal, base_cal, nyears_val, base_val);
+    CoreSettings s;
+    s.nesting_table = nesting_table;
+    s.nvar = nvar;
+    s.data_kind = data_kind;
+    s.window_half_width = w;
+    s.calendar_switch = calendar_switch;
+    s.month_length_table = month_length_table;
+    s.months_per_year = months;
+    s.nseasons = nseasons;
+    s.nyears_obs_cal = nyears_obs;
+    s.nyears_model_cal = nyears_cal;
+    s.base_year_model_cal = base_cal;
+    s.nyears_model_val = nyears_val;
+    s.base_year_model_val = base_val;
+    const PassPosition at{2, period, period == 1 ? nyears_cal : nyears_val,
+                          period == 1 ? base_cal : base_val, false};
+    correct_distribution(s, at, scale);
   }
 };
 

@@ -1,11 +1,14 @@
+#include "velbrin/bounds_pass.h"
+
 #include <gtest/gtest.h>
 
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
-#include "velbrin/bounds_pass.h"
 #include "velbrin/core_state.h"
 
 namespace {
+
+using namespace velbrin;
 
 constexpr float missing = -999.0f;
 
@@ -13,7 +16,6 @@ class BoundsPass : public testing::Test {
  protected:
   void SetUp() override {
     allocate_core_state(2, 2);
-    DAY(days_in_month, max_months);
     bound_low.fill(100000.0f);
     bound_high.fill(-100000.0f);
     lower_limit.fill(-1.0e6f);
@@ -33,8 +35,15 @@ class BoundsPass : public testing::Test {
   }
 
   void run(int period, int data_kind) {
-    bounds_pass(period, 2, 2, 1999, data_kind, calendar_switch, month_length_table, 12, missing,
-                lower_limit, upper_limit);
+    CoreSettings s;
+    s.nvar = 2;
+    s.data_kind = data_kind;
+    s.missing_value = missing;
+    s.calendar_switch = calendar_switch;
+    s.month_length_table = month_length_table;
+    s.lower_limit = lower_limit;
+    s.upper_limit = upper_limit;
+    bounds_pass(s, {1, period, 2, 1999, false});
   }
 
   IntVector calendar_switch{"calendar_switch", {n_data_sets}};
