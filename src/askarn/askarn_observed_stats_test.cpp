@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -133,14 +134,13 @@ TEST_F(AskarnObservedStatistics, DailyMonthIsTheMeanOfItsValidDays) {
 TEST_F(AskarnObservedStatistics, MonthWithoutAValidValueEndsTheRun) {
   fill_monthly(2, 3);
   obs_cal(2, 2, 4, 1) = missing;
-  EXPECT_EXIT(form(2, 3, 1), testing::ExitedWithCode(1),
-              "variable 2 has no valid value in year 1982 month 4");
+  EXPECT_RUN_ENDS(form(2, 3, 1), "variable 2 has no valid value in year 1982 month 4");
 }
 
 TEST_F(AskarnObservedStatistics, TriannualScaleWithoutACompleteBlockEndsTheRun) {
   fill_monthly(1, 2);
   settings.nesting_table(5, 2) = 1;
-  EXPECT_EXIT(form(1, 2, 1), testing::ExitedWithCode(1), "at least 3 are needed");
+  EXPECT_RUN_ENDS(form(1, 2, 1), "at least 3 are needed");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/standardise.h"
 #include "correction/testdata/standardise_fixture.h"
 #include "toolkit/calendar.h"
@@ -144,29 +145,29 @@ TEST_F(AskarnStandardise, AnySeedGivesTheSameResult) {
   EXPECT_TRUE(same(model_cal, means_cal));
 }
 
-TEST_F(AskarnStandardise, SeasonsMustCoverEveryMonthDeathTest) { seasons_must_cover_every_month(); }
+TEST_F(AskarnStandardise, SeasonsMustCoverEveryMonth) { seasons_must_cover_every_month(); }
 
-TEST_F(AskarnStandardise, SeasonWithoutMonthsDeathTest) {
+TEST_F(AskarnStandardise, SeasonWithoutMonths) {
   nesting_table(1, 1) = 1;
   // A fifth season listed but empty; every month already has a season.
   months_in_season(5) = 0;
-  EXPECT_EXIT(STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, nvar, 2,
-                          nesting_table, 0, 1, val.nyears, val.base_year, calendar_switch,
-                          month_length_table, season_months, months_in_season, 5, 12, missing, 0,
-                          lower_limit, upper_limit, threshold, threshold_switch, -1341),
-              testing::ExitedWithCode(1), "season 5 has no months");
+  EXPECT_RUN_ENDS(STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, nvar, 2,
+                              nesting_table, 0, 1, val.nyears, val.base_year, calendar_switch,
+                              month_length_table, season_months, months_in_season, 5, 12, missing,
+                              0, lower_limit, upper_limit, threshold, threshold_switch, -1341),
+                  "season 5 has no months");
 }
 
-TEST_F(AskarnStandardise, SettingsBeyondTheCapacitiesEndTheRunDeathTest) {
+TEST_F(AskarnStandardise, SettingsBeyondTheCapacitiesEndTheRun) {
   nesting_table(1, 1) = 1;
   cal.nyears = 151;
-  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "nyears_model_cal = 151");
+  EXPECT_RUN_ENDS(run(1), "nyears_model_cal = 151");
   cal.nyears = 6;
-  EXPECT_EXIT(STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, 31, 2,
-                          nesting_table, 0, 1, val.nyears, val.base_year, calendar_switch,
-                          month_length_table, season_months, months_in_season, 4, 12, missing, 0,
-                          lower_limit, upper_limit, threshold, threshold_switch, -1341),
-              testing::ExitedWithCode(1), "number of variables 31");
+  EXPECT_RUN_ENDS(STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, 31, 2,
+                              nesting_table, 0, 1, val.nyears, val.base_year, calendar_switch,
+                              month_length_table, season_months, months_in_season, 4, 12, missing,
+                              0, lower_limit, upper_limit, threshold, threshold_switch, -1341),
+                  "number of variables 31");
 }
 
 }  // namespace

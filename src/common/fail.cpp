@@ -5,28 +5,29 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 #include "common/console.h"
 #include "common/printable.h"
 
-void fail(const std::string& message) {
-  console_end();
-  std::fflush(stdout);
-  // A name or token taken from an input may hold any byte; the message stays one line.
-  std::fprintf(stderr, "Error: %s\n", printable(message).c_str());
-  std::fflush(stderr);
-  std::exit(1);
-}
+// A name or token taken from an input may hold any byte; the message stays one line.
+void fail(const std::string& message) { throw RunEnded(printable(message)); }
 
 void fail_at(const std::string& file, int line, const std::string& message) {
   fail(file + ", line " + std::to_string(line) + ": " + message);
 }
 
+int end_run(const RunEnded& ended) {
+  console_end();
+  std::fflush(stdout);
+  std::fprintf(stderr, "Error: %s\n", ended.message().c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
 namespace {
 
 // The trap comes from the faulting instruction of this thread itself, never from outside, so the
-// handler may end the console line as fail() does before it writes and leaves.
+// handler may end the console line as end_run() does before it writes and leaves.
 void on_arithmetic_fault(int) {
   console_end();
   static const char text[] =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 
 namespace {
 
@@ -155,12 +156,14 @@ TEST_F(CalendarTest, ShiftedDayBeyondTheIntRangeEndsTheRun) {
   month_length_table(1, 1) = -2000000000;
   month_length_table(2, 1) = -2000000000;
   int end_flag = -1;
-  EXPECT_EXIT(shift({1, 12, 40}, 1903, 3, end_flag), testing::ExitedWithCode(1),
-              "DAY_POS: the day shifted from month 12 of year index 1 leaves the integer range");
+  EXPECT_RUN_ENDS(
+      shift({1, 12, 40}, 1903, 3, end_flag),
+      "DAY_POS: the day shifted from month 12 of year index 1 leaves the integer range");
   month_length_table(11, 1) = -2000000000;
   month_length_table(10, 1) = -2000000000;
-  EXPECT_EXIT(shift({2, 12, 0}, 1903, 3, end_flag), testing::ExitedWithCode(1),
-              "DAY_NEG: the day shifted from month 12 of year index 2 leaves the integer range");
+  EXPECT_RUN_ENDS(
+      shift({2, 12, 0}, 1903, 3, end_flag),
+      "DAY_NEG: the day shifted from month 12 of year index 2 leaves the integer range");
 }
 
 TEST(Iseas, FirstSeasonListingTheMonth) {

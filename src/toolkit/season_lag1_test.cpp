@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/temp.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/sample_stats.h"
@@ -158,9 +159,9 @@ TEST_F(SeasonTest, SingleYearGivesFiniteModel) {
 }
 
 TEST_F(SeasonTest, MorePeriodsThanExtentEndTheRun) {
-  EXPECT_EXIT(
+  EXPECT_RUN_ENDS(
       C_G_CORL_SEASON(aggregates, 2, 5, coefficient, innovation, 0, nesting, 7, 3, max_seasons),
-      testing::ExitedWithCode(1), "C_G_CORL_SEASON");
+      "C_G_CORL_SEASON");
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
-#include "velbrin/core_state.h"
-
 #include <gtest/gtest.h>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
+#include "velbrin/core_state.h"
 
 namespace {
 
 using namespace velbrin;
 
-TEST(CoreStateDeathTest, SettingsBeyondCapacityEndTheRun) {
-  EXPECT_EXIT(allocate_core_state(max_vars + 1, 10), testing::ExitedWithCode(1), "variables");
-  EXPECT_EXIT(allocate_core_state(3, max_years + 1), testing::ExitedWithCode(1), "years");
+TEST(CoreState, SettingsBeyondCapacityEndTheRun) {
+  EXPECT_RUN_ENDS(allocate_core_state(max_vars + 1, 10), "variables");
+  EXPECT_RUN_ENDS(allocate_core_state(3, max_years + 1), "years");
 }
 
 }  // namespace

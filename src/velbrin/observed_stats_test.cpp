@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 
@@ -116,13 +117,13 @@ TEST_F(ObservedStatistics, MonthWithoutValidValueEndsTheRunNamingIt) {
   nesting_table(1, 1) = 1;
   fill_monthly(2, 3);
   obs_cal(2, 3, 7, 1) = missing;
-  EXPECT_EXIT(form(2, 3, 1), testing::ExitedWithCode(1), "variable 2 .*year 1983.* month 7");
+  EXPECT_RUN_ENDS(form(2, 3, 1), "variable 2 .*year 1983.* month 7");
 }
 
 TEST_F(ObservedStatistics, TriannualScaleWithoutABlockEndsTheRun) {
   nesting_table(5, 3) = 1;
   fill_monthly(1, 2);
-  EXPECT_EXIT(form(1, 2, 1), testing::ExitedWithCode(1), "triannual");
+  EXPECT_RUN_ENDS(form(1, 2, 1), "triannual");
 }
 
 }  // namespace

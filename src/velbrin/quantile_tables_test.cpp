@@ -9,6 +9,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/temp.h"
 #include "toolkit/calendar.h"
 
@@ -250,9 +251,9 @@ TEST(Cdfsmooth, EveryCalendarDayHoldsItsFullySortedWindow) {
   }
 }
 
-TEST(CdfsmoothDeathTest, SampleBeyondCapacityEndsTheRun) {
+TEST(Cdfsmooth, SampleBeyondCapacityEndsTheRun) {
   DailySet set(150, 1850);
-  EXPECT_EXIT(set.cdfsmooth(16, 1, 3), testing::ExitedWithCode(1), "4650");
+  EXPECT_RUN_ENDS(set.cdfsmooth(16, 1, 3), "4650");
 }
 
 TEST(Cdfms, SortsEachCellDescendingAndLeavesFurtherRanks) {

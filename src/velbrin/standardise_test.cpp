@@ -7,6 +7,8 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
+#include "common/standardise.h"
 #include "correction/testdata/standardise_fixture.h"
 #include "toolkit/calendar.h"
 
@@ -62,9 +64,9 @@ TEST_F(Standardise, MonthlyDataTakeTheObservedMonthlyMeans) {
 
 TEST_F(Standardise, MissingValuesStayMissing) { missing_values_stay_missing(1); }
 
-TEST_F(Standardise, SeasonsMustCoverEveryMonthDeathTest) { seasons_must_cover_every_month(); }
+TEST_F(Standardise, SeasonsMustCoverEveryMonth) { seasons_must_cover_every_month(); }
 
-TEST_F(Standardise, SeasonWithoutMonthsDeathTest) {
+TEST_F(Standardise, SeasonWithoutMonths) {
   nesting_table(1, 1) = 1;
   // A fifth season listed but empty; every month already has a season.
   months_in_season(5) = 0;
@@ -72,11 +74,11 @@ TEST_F(Standardise, SeasonWithoutMonthsDeathTest) {
               val.nyears, val.base_year, calendar_switch, month_length_table, season_months,
               months_in_season, 4, 12, missing, 0, lower_limit, upper_limit, threshold,
               threshold_switch, -1341);
-  EXPECT_EXIT(STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, nvar, 2,
-                          nesting_table, 0, 1, val.nyears, val.base_year, calendar_switch,
-                          month_length_table, season_months, months_in_season, 5, 12, missing, 0,
-                          lower_limit, upper_limit, threshold, threshold_switch, -1341),
-              testing::ExitedWithCode(1), "season 5 has no months");
+  EXPECT_RUN_ENDS(STANDARDISE(obs.base_year, cal.base_year, obs.nyears, cal.nyears, nvar, 2,
+                              nesting_table, 0, 1, val.nyears, val.base_year, calendar_switch,
+                              month_length_table, season_months, months_in_season, 5, 12, missing,
+                              0, lower_limit, upper_limit, threshold, threshold_switch, -1341),
+                  "season 5 has no months");
 }
 
 }  // namespace
