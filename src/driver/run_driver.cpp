@@ -5,6 +5,7 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/fail.h"
 #include "common/format.h"
 #include "common/settings.h"
 #include "common/standardise.h"
@@ -49,6 +50,9 @@ void statistics(const DataArray& obs, const DataArray& model, int base_year_obs,
   RunSettings& s = settings;
   s.stats_file = stats_file_name;
   s.period = period;
+  set_arithmetic_fault_stage("the statistics file " + trim_trailing_blanks(stats_file_name) +
+                             ": values of extreme magnitude in the series files, or such a "
+                             "missing_value, can cause it");
   STATS(obs, model, s.nvar, base_year_obs, nyears_obs, base_year_model, nyears_model,
         s.missing_value, s.stats_file, s.nseasons, s.data_kind, s.months_in_season, s.season_months,
         s.months_per_year, s.calendar_switch, s.month_length_table, s.aggregation_switch, s.period,
@@ -96,17 +100,24 @@ int run_driver() {
   statistics_of_both_periods(1, s.stats_raw_cal_file, s.stats_raw_val_file);
   progress(" Finished calculating statistics of RAW data");
 
+  set_arithmetic_fault_stage(
+      "the wet-day adjustment: a threshold or values of extreme magnitude can cause it");
   ADJ_THRES(s.nvar, s.base_year_obs_cal, s.nyears_obs_cal, s.base_year_model_cal,
             s.nyears_model_cal, s.nyears_model_val, s.base_year_model_val, s.missing_value,
             s.data_kind, s.months_per_year, s.calendar_switch, s.month_length_table, s.threshold,
             s.threshold_switch, s.days_in_month);
 
+  set_arithmetic_fault_stage(
+      "the bias correction: values, limits, thresholds or a missing_value of extreme magnitude "
+      "in " +
+      std::string(control_file_name) + " or the series files can cause it");
   STANDARDISE(s.base_year_obs_cal, s.base_year_model_cal, s.nyears_obs_cal, s.nyears_model_cal,
               s.nvar, window_half_width, s.nesting_table, s.data_kind, s.n_iterations,
               s.nyears_model_val, s.base_year_model_val, s.calendar_switch, s.month_length_table,
               s.season_months, s.months_in_season, s.nseasons, s.months_per_year, s.missing_value,
               s.debug_print, s.lower_limit, s.upper_limit, s.threshold, s.threshold_switch, s.seed);
   progress(" Finished Bias correction");
+  set_arithmetic_fault_stage("");
 
   write_corrected_series(corrected_cal, model_cal, s.nyears_model_cal, s.base_year_model_cal, 1,
                          s.nvar, s.data_kind, s.months_per_year, s.days_in_month, s.calendar_switch,

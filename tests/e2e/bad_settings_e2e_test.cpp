@@ -117,6 +117,17 @@ const std::vector<BadSetting>& bad_settings() {
        },
        "calendar_switch(1) is 1 in basic.dat, so the model calibration data use their own "
        "calendar, but the calendar switches add up to 0 or less"},
+      // The trap stays the last line of defence; its message names the stage and the cause.
+      {"ValueOfExtremeMagnitude",
+       [](ControlSettings&, const TempDir& dir) {
+         // The first record's second value becomes 1.0E20, whose square no float holds.
+         std::string text = e2e::read_file(dir / "obs_cal.dat");
+         const std::size_t first = text.find('\n') + 1;
+         text.replace(first, text.find('\n', first) - first, "1979 1 1 1.0 1.0E20 1.0");
+         e2e::write_file(dir / "obs_cal.dat", text);
+       },
+       "arithmetic fault (division by zero, invalid operation or overflow) in the statistics "
+       "file stats_raw_cal.txt: values of extreme magnitude"},
   };
   return rows;
 }
