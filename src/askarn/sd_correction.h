@@ -19,7 +19,7 @@ namespace askarn {
 // as the second correction of each scale: right after the scale's mean_correction and before its
 // correlation_correction.
 // Reads the settings, the pass values (period, nyears_period, base_year_period, nblocks_period,
-// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of askarn_state.h.
-void sd_correction(int time_scale);
+// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of core_state.h.
+void correct_sd(int time_scale);
 
 }  // namespace askarn

@@ -1,11 +1,11 @@
-#include "askarn/askarn_bounds_pass.h"
+#include "askarn/bounds_pass.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "askarn/askarn_state.h"
-#include "askarn/askarn_test_state.h"
+#include "askarn/core_state.h"
+#include "askarn/test_state.h"
 #include "common/dimension.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "askarn/askarn_mean_correction.h"
+#include "askarn/mean_correction.h"
 
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "correction/mean_shift.h"
@@ -11,7 +11,7 @@ int calibration_steps(int time_scale) {
   return time_scale == 5 ? settings.nyears_model_cal / 3 : settings.nyears_model_cal;
 }
 
-void mean_correction(int time_scale) {
+void correct_mean(int time_scale) {
   if (time_scale < 1 || time_scale > 5) return;
   if (settings.nesting_table(time_scale, 1) == 0) return;
   // Without a calibration value there is no model mean to move from.

@@ -1,7 +1,7 @@
 #pragma once
 // Starting states of the Askarn core's unit tests: fresh settings and working state of a
 // correction step or of a daily pass, set as a run would have them at that point.
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
 
@@ -15,7 +15,7 @@ inline void set_up_correction_step(int nvar, int nyears, int base_year, int nblo
   settings.months_per_year = 12;
   settings.nseasons = 4;
   settings.nyears_model_cal = nyears;
-  allocate_askarn_state(nvar, nyears);
+  allocate_core_state(nvar, nyears);
   DAY(days_in_month, max_months);
   low_bound.fill(-1.0e6f);
   high_bound.fill(1.0e6f);
@@ -28,7 +28,7 @@ inline void set_up_correction_step(int nvar, int nyears, int base_year, int nblo
 // A pass over the daily data of nvar variables and nyears years: 12 months of the standard
 // calendar, the given missing value.
 inline void set_up_daily_pass(int nvar, int nyears, float missing_value) {
-  allocate_askarn_state(nvar, nyears);
+  allocate_core_state(nvar, nyears);
   DAY(days_in_month, max_months);
   Settings& s = settings;
   s.nvar = nvar;

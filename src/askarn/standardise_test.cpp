@@ -1,14 +1,15 @@
+#include "common/standardise.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
-#include "common/standardise.h"
 #include "correction/testdata/standardise_fixture.h"
 #include "toolkit/calendar.h"
 

@@ -22,7 +22,7 @@ namespace askarn {
 // each scale: right after the scale's sd_correction and, for the monthly to triannual scales,
 // before the aggregation of the next coarser scale (the triannual one before the combination).
 // Reads the settings, the pass values (period, nyears_period, base_year_period, nblocks_period,
-// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of askarn_state.h.
-void correlation_correction(int time_scale);
+// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of core_state.h.
+void correct_correlation(int time_scale);
 
 }  // namespace askarn

@@ -21,8 +21,8 @@ namespace askarn {
 // calendar-day statistics; each coarser scale right after its aggregation (monthly, seasonal,
 // annual, three-year), before the scale's sd_correction.
 // Reads the settings, the pass values (period, nyears_period, base_year_period, nblocks_period,
-// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of askarn_state.h.
-void mean_correction(int time_scale);
+// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of core_state.h.
+void correct_mean(int time_scale);
 
 // Time steps of the calibration period's series of time scale time_scale (2 monthly ..
 // 5 triannual): its years, or its complete three-year blocks at the triannual scale. The

@@ -1,4 +1,4 @@
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 
 namespace askarn {
 
-// Every array starts empty and gets its shape from allocate_askarn_state() at the core's entry.
+// Every array starts empty and gets its shape from allocate_core_state() at the core's entry.
 Settings settings;
 float switch_sum = 0.0f;
 int inversion_mode = 0;
@@ -128,7 +128,7 @@ RealVector min_model_triannual("min_model_triannual");
 RealVector max_model_triannual("max_model_triannual");
 RealVector min_cur("min_cur");
 RealVector max_cur("max_cur");
-void allocate_askarn_state(int nvar, int nyears) {
+void allocate_core_state(int nvar, int nyears) {
   if (nvar < 0 || nvar > max_vars) {
     fail("number of variables " + std::to_string(nvar) + " is outside 0 to " +
          std::to_string(max_vars));

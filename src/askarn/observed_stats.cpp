@@ -1,6 +1,6 @@
-#include "askarn/askarn_observed_stats.h"
+#include "askarn/observed_stats.h"
 
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
 #include "correction/observed_statistics.h"
 
 namespace askarn {

@@ -1,6 +1,6 @@
-#include "askarn/askarn_combination.h"
+#include "askarn/combination.h"
 
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
 #include "correction/combination.h"
 
 namespace askarn {

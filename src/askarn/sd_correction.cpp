@@ -1,7 +1,7 @@
-#include "askarn/askarn_sd_correction.h"
+#include "askarn/sd_correction.h"
 
-#include "askarn/askarn_mean_correction.h"
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
+#include "askarn/mean_correction.h"
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
@@ -104,7 +104,7 @@ void series_member(RealMatrix& working, RealMatrix& corrected, int n, RealVector
 
 }  // namespace
 
-void sd_correction(int time_scale) {
+void correct_sd(int time_scale) {
   if (time_scale < 1 || time_scale > 5) return;
   if (settings.nesting_table(time_scale, 2) == 0) return;
   // A single calibration value has no spread: its floored SD would blow the other period up.

@@ -9,7 +9,7 @@
 //
 // How a unit uses it: include this header and read or write the objects of namespace askarn
 // directly (`using namespace askarn;` inside a source file's own namespace block, or askarn::name);
-// there is one instance of each for the whole run. allocate_askarn_state() sizes every array once,
+// there is one instance of each for the whole run. allocate_core_state() sizes every array once,
 // at the core's entry, and fills it with zeros; nothing is allocated afterwards. Every index is
 // 1-based and bounds-checked.
 //
@@ -204,7 +204,7 @@ inline StepBounds step_bounds(int time_scale) {
 // for the series, nyears being the longest of the three data sets) and sets everything to zero,
 // the pass driver values included except switch_sum; settings are left alone. Ends the run when
 // nvar or nyears lies outside the capacities.
-void allocate_askarn_state(int nvar, int nyears);
+void allocate_core_state(int nvar, int nyears);
 
 // Length of month in year_index of data set data_set (1 model_cal, 2 model_val, 3 obs_cal) whose
 // base year is base_year: data_month_length with the settings and the core's days_in_month.

@@ -1,7 +1,7 @@
-#include "askarn/askarn_correlation_correction.h"
+#include "askarn/correlation_correction.h"
 
-#include "askarn/askarn_mean_correction.h"
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
+#include "askarn/mean_correction.h"
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "correction/correlation_walk.h"
@@ -71,7 +71,7 @@ void series_member(int time_scale, const ScaleSeries<2>& series, int n, const Re
 
 }  // namespace
 
-void correlation_correction(int time_scale) {
+void correct_correlation(int time_scale) {
   if (time_scale < 1 || time_scale > 5) return;
   const IntMatrix& nesting_table = settings.nesting_table;
   if (!correlation_switched(nesting_table, time_scale)) return;

@@ -1,9 +1,9 @@
-#include "askarn/askarn_combination.h"
+#include "askarn/combination.h"
 
 #include <gtest/gtest.h>
 
-#include "askarn/askarn_state.h"
-#include "askarn/askarn_test_state.h"
+#include "askarn/core_state.h"
+#include "askarn/test_state.h"
 #include "common/data.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"

@@ -1,6 +1,6 @@
-#include "askarn/askarn_bounds_pass.h"
+#include "askarn/bounds_pass.h"
 
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
 #include "correction/value_bounds.h"
 #include "toolkit/across_year_stats.h"
 

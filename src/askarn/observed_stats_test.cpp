@@ -1,11 +1,11 @@
-#include "askarn/askarn_observed_stats.h"
+#include "askarn/observed_stats.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "askarn/askarn_state.h"
+#include "askarn/core_state.h"
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
@@ -54,7 +54,7 @@ class AskarnObservedStatistics : public testing::Test {
     settings.nvar = nvar;
     settings.nyears_obs_cal = nyears;
     settings.data_kind = data_kind;
-    allocate_askarn_state(nvar, nyears);
+    allocate_core_state(nvar, nyears);
     DAY(days_in_month, max_months);
     testing::internal::CaptureStdout();
     form_observed_statistics();
