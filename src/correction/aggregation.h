@@ -1,5 +1,8 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+#include "correction/scale_series.h"
 
 // The means both correction cores aggregate with: months of the daily series, seasons of the
 // months, years of the seasons and three-year blocks of the years. Sums accumulate in single
@@ -32,3 +35,25 @@ enum class BlockSum { double_precision, single_precision };
 
 // Mean of annual(v, first..first + 2), added as `sum` says and divided by 3.
 float block_mean(const RealMatrix& annual, int v, int first, BlockSum sum);
+
+// The aggregation of the period in hand, each coarser scale formed from the result series of the
+// next finer one and written into all three series of its scale (reference, working, result).
+// Aggregates are means; no value is tested against the missing value.
+
+// monthly(v, y, m) := month_mean of daily over the days 1..the month length of data set
+// at.period (for monthly data the day-1 value).
+void aggregate_months(const CoreSettings& settings, const PassPosition& at, const DataArray& daily,
+                      const ScaleSeries<3>& monthly);
+
+// seasonal(v, y, k) := season_means of monthly.
+void aggregate_seasons(const CoreSettings& settings, int nyears, const Array<float, 3>& monthly,
+                       const ScaleSeries<3>& seasonal);
+
+// annual(v, y) := year_mean of seasonal.
+void aggregate_years(const CoreSettings& settings, int nyears, const Array<float, 3>& seasonal,
+                     const ScaleSeries<2>& annual);
+
+// triannual(v, b) := block_mean of annual over each complete three-year block (years 1-3, 4-6,
+// ...; an incomplete last block is dropped); returns the number of blocks.
+int aggregate_blocks(const CoreSettings& settings, int nyears, const RealMatrix& annual,
+                     BlockSum block_sum, const ScaleSeries<2>& triannual);

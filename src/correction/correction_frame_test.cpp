@@ -31,10 +31,12 @@ TEST(CorrectionFramePassPlan, PassCountFollowsIterationsAndCrossSwitchSum) {
     int n_iterations, cross_sum, passes;
   } rows[] = {
       {{{1, 1, 1}}, 0, 0, 1},                         // bounds pass only
+      {{{1, 1, 1}}, 3, 0, 4},                         // no correlation switches
       {{{2, 4, 1}}, 0, 1, 2},                         // the single correction pass is the extra
       {{{2, 4, 1}, {3, 5, 1}}, 3, 2, 5},              // iterations 1 to 4, the fourth extra
       {{{1, 3, 1}}, 2, 0, 3},                         // lag-1 autocorrelation is not counted
       {{{2, 4, -1}}, 2, -1, 3},                       // a -1 lowers the sum
+      {{{2, 4, 1}, {4, 4, -1}}, 2, 0, 3},             // 1 and -1 cancel: no extra pass
       {{{2, 4, 1}, {4, 4, -1}, {5, 5, 1}}, 1, 1, 3},  // triannual lag-1 cross counts too
       {{}, -1, 0, 0},                                 // no pass at all
   };

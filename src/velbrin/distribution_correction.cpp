@@ -9,6 +9,8 @@
 #include "velbrin/core_state.h"
 #include "velbrin/quantile_tables.h"
 
+namespace velbrin {
+
 namespace {
 
 // x + yO - yC with x placed in T; a cell with an empty sample keeps its value.
@@ -155,20 +157,22 @@ void correct_series(int period, int nvar, RealMatrix& working, RealMatrix& cal_s
 
 }  // namespace
 
-void correct_distribution(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                          int data_kind, int window_half_width, const IntVector& days_in_month,
-                          const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                          int months_per_year, int nseasons, int nyears_obs_cal,
-                          int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
-                          int base_year_model_val) {
-  if (nesting_table(time_scale, 2) == 0) return;
-  const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
-  const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
+void correct_distribution(const CoreSettings& s, const PassPosition& at, int time_scale) {
+  if (s.nesting_table(time_scale, CorrectionType::sd_or_distribution) == 0) return;
+  const int period = at.period;
+  const int nvar = s.nvar;
+  const int nyears = at.nyears;
+  const int base_year = at.base_year;
+  const int nyears_model_cal = s.nyears_model_cal;
+  const int nyears_obs_cal = s.nyears_obs_cal;
+  const int months_per_year = s.months_per_year;
+  const int nseasons = s.nseasons;
+  const int data_kind = s.data_kind;
 
   switch (time_scale) {
     case TimeScale::daily:
-      correct_daily(period, nvar, window_half_width, days_in_month, calendar_switch,
-                    month_length_table, months_per_year, nyears, base_year);
+      correct_daily(period, nvar, s.window_half_width, s.days_in_month, s.calendar_switch,
+                    s.month_length_table, months_per_year, nyears, base_year);
       break;
     case TimeScale::monthly:
       // The monthly working series of daily data is never clipped.
@@ -208,3 +212,5 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
       break;
   }
 }
+
+}  // namespace velbrin

@@ -1,5 +1,9 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+
+namespace velbrin {
 
 // Additive quantile mapping of the working series of time scale time_scale (1 daily, 2 monthly,
 // 3 seasonal, 4 annual, 5 triannual) in period (1 calibration, 2 validation). Each value x is
@@ -16,12 +20,7 @@
 // daily as step 2 (after the daily mean correction), monthly, seasonal and annual as the second
 // half of steps 6, 10 and 14 (right after correct_sd of the same scale), triannual as step 18
 // (after the triannual mean correction).
-void correct_distribution(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                          int data_kind, int window_half_width, const IntVector& days_in_month,
-                          const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                          int months_per_year, int nseasons, int nyears_obs_cal,
-                          int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
-                          int base_year_model_val);
+void correct_distribution(const CoreSettings& settings, const PassPosition& at, int time_scale);
 
 // The mapping of one value, shared by every scale. A sample is read through sample(r), rank r
 // = 1..n, in descending order. Positions r / (n + 1) and every result are stored in single
@@ -77,3 +76,5 @@ float value_at_position(const Sample& sample, int n, float p) {
   const double pb = rank_position(i, n);
   return static_cast<float>(va + (va - vb) / (pa - pb) * (static_cast<double>(p) - pa));
 }
+
+}  // namespace velbrin
