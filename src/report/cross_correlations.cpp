@@ -224,8 +224,11 @@ HALVET_LANES FloatLanes lane_mean(FloatLanes sum, IntLanes count) {
 HALVET_LANES FloatLanes load_lanes(const float* row, int v) {
   FloatLanes lanes = {};
   const int first = lane_width * v;
-  const int count = first + lane_width <= max_vars ? lane_width : max_vars - first;
-  std::memcpy(&lanes, row + first, sizeof(float) * count);
+  if (first + lane_width <= max_vars) {
+    std::memcpy(&lanes, row + first, sizeof lanes);
+  } else {
+    for (int k = 0; first + k < max_vars; ++k) lanes[k] = row[first + k];
+  }
   return lanes;
 }
 
