@@ -1,27 +1,16 @@
 #include "askarn/askarn_aggregation.h"
 
 #include "askarn/askarn_state.h"
-#include "toolkit/correction_frame.h"
+#include "correction/aggregation.h"
 
 namespace askarn {
-
-float block_mean(const RealMatrix& annual, int v, int first) {
-  float sum = 0.0f;
-  for (int y = first; y <= first + 2; ++y) sum = (float)((double)sum + annual(v, y));
-  return (float)((double)sum / 3.0);
-}
 
 void aggregate_monthly() {
   for (int v = 1; v <= settings.nvar; ++v) {
     for (int y = 1; y <= nyears_period; ++y) {
       for (int m = 1; m <= settings.months_per_year; ++m) {
         const int length = period_month_length(y, m);
-        float sum = 0.0f;
-        for (int d = 1; d <= length; ++d) {
-          sum = (float)((double)sum + series_daily_corrected(v, y, m, d));
-        }
-        // A month of 0 days (an own calendar) has no mean; it aggregates to 0 as in Velbrin.
-        const float value = length > 0 ? (float)((double)sum / length) : 0.0f;
+        const float value = month_mean(series_daily_corrected, v, y, m, length);
         series_monthly_raw(v, y, m) = value;
         series_monthly(v, y, m) = value;
         series_monthly_corrected(v, y, m) = value;
@@ -58,7 +47,8 @@ void aggregate_triannual() {
   nblocks_period = complete_blocks(nyears_period);
   for (int v = 1; v <= settings.nvar; ++v) {
     for (int b = 1; b <= nblocks_period; ++b) {
-      const float value = block_mean(series_annual_corrected, v, 3 * b - 2);
+      const float value =
+          block_mean(series_annual_corrected, v, 3 * b - 2, BlockSum::single_precision);
       series_triannual_raw(v, b) = value;
       series_triannual(v, b) = value;
       series_triannual_corrected(v, b) = value;

@@ -25,8 +25,4 @@ void aggregate_annual();
 // nblocks_period.
 void aggregate_triannual();
 
-// Mean of years first, first + 1 and first + 2 of variable v of an annual series, shared with
-// the observed aggregation; the sum is rounded to single precision after every addition.
-float block_mean(const RealMatrix& annual, int v, int first);
-
 }  // namespace askarn

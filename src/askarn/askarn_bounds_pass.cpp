@@ -1,8 +1,8 @@
 #include "askarn/askarn_bounds_pass.h"
 
 #include "askarn/askarn_state.h"
+#include "correction/value_bounds.h"
 #include "toolkit/across_year_stats.h"
-#include "toolkit/correction_frame.h"
 
 namespace askarn {
 void standardise_daily() {

@@ -1,7 +1,7 @@
 #include "askarn/askarn_combination.h"
 
 #include "askarn/askarn_state.h"
-#include "toolkit/correction_frame.h"
+#include "correction/combination.h"
 
 namespace askarn {
 

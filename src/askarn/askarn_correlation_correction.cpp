@@ -2,10 +2,13 @@
 
 #include "askarn/askarn_mean_correction.h"
 #include "askarn/askarn_state.h"
+#include "common/codes.h"
 #include "common/dimension.h"
+#include "correction/correlation_walk.h"
+#include "correction/pass_plan.h"
+#include "correction/value_bounds.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
-#include "toolkit/correction_frame.h"
 #include "toolkit/daily_lag1.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/season_lag1.h"
@@ -50,18 +53,10 @@ void daily_member() {
       for (int d = 1; d <= length; ++d) {
         const int cell = (m - 1) * max_days + d;
         if (!walk.ready(cell)) {
-          walk.prepare(cell, s.nvar, [&](int i, int j, int which) {
-            switch (which) {
-              case 0:
-                return coef_obs_daily(m, d, i, j);
-              case 1:
-                return innov_obs_daily(m, d, i, j);
-              case 2:
-                return coef_model_daily(m, d, i, j);
-              default:
-                return innov_inv_model_daily(m, d, i, j);
-            }
-          });
+          walk.prepare(cell, s.nvar,
+                       Lag1Matrices<4>{coef_obs_daily, innov_obs_daily, coef_model_daily,
+                                       innov_inv_model_daily},
+                       m, d);
         }
         walk_step(
             first, cell, true, [&](int v) { return series_daily_raw(v, y, m, d); },
@@ -94,18 +89,8 @@ void cell_member(int time_scale, const Array<float, 3>& raw, const Array<float, 
   for (int y = 1; y <= nyears_period; ++y) {
     for (int k = 1; k <= count; ++k) {
       if (!walk.ready(k)) {
-        walk.prepare(k, s.nvar, [&](int i, int j, int which) {
-          switch (which) {
-            case 0:
-              return coef_obs(k, i, j);
-            case 1:
-              return innov_obs(k, i, j);
-            case 2:
-              return coef_model(k, i, j);
-            default:
-              return innov_inv_model(k, i, j);
-          }
-        });
+        walk.prepare(k, s.nvar, Lag1Matrices<3>{coef_obs, innov_obs, coef_model, innov_inv_model},
+                     k);
       }
       walk_step(
           first, k, clip, [&](int v) { return raw(v, y, k); },
@@ -131,18 +116,7 @@ void series_member(int time_scale, const RealMatrix& raw, const RealMatrix& work
   }
   walk.start();
   if (n < 1) return;
-  walk.prepare(1, s.nvar, [&](int i, int j, int which) {
-    switch (which) {
-      case 0:
-        return coef_obs(i, j);
-      case 1:
-        return innov_obs(i, j);
-      case 2:
-        return coef_model(i, j);
-      default:
-        return innov_inv_model(i, j);
-    }
-  });
+  walk.prepare(1, s.nvar, Lag1Matrices<2>{coef_obs, innov_obs, coef_model, innov_inv_model});
   for (int t = 1; t <= n; ++t) {
     walk_step(
         t == 1, 1, false, [&](int v) { return raw(v, t); }, [&](int v) { return working(v, t); },
@@ -161,23 +135,23 @@ void correlation_correction(int time_scale) {
   // A lag-1 model needs two consecutive calibration values.
   if (time_scale > 1 && calibration_steps(time_scale) < 2) return;
   switch (time_scale) {
-    case 1:
+    case TimeScale::daily:
       if (settings.data_kind == 0) daily_member();
       break;
-    case 2:
+    case TimeScale::monthly:
       // Monthly values are the finest scale only of monthly data.
       cell_member(2, series_monthly_raw, series_monthly, series_monthly_corrected,
                   settings.months_per_year, max_months, mean_cur_monthly, sd_cur_monthly,
                   lag1_cur_monthly, coef_obs_monthly, innov_obs_monthly, coef_model_monthly,
                   innov_inv_model_monthly, settings.data_kind != 0);
       break;
-    case 3:
+    case TimeScale::seasonal:
       cell_member(3, series_seasonal_raw, series_seasonal, series_seasonal_corrected,
                   settings.nseasons, max_seasons, mean_cur_seasonal, sd_cur_seasonal,
                   lag1_cur_seasonal, coef_obs_seasonal, innov_obs_seasonal, coef_model_seasonal,
                   innov_inv_model_seasonal, false);
       break;
-    case 4:
+    case TimeScale::annual:
       series_member(4, series_annual_raw, series_annual, series_annual_corrected, nyears_period,
                     coef_obs_annual, innov_obs_annual, coef_model_annual, innov_inv_model_annual);
       break;

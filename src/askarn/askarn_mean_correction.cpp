@@ -1,6 +1,7 @@
 #include "askarn/askarn_mean_correction.h"
 
 #include "askarn/askarn_state.h"
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
 
@@ -102,16 +103,16 @@ void mean_correction(int time_scale) {
   // Without a calibration value there is no model mean to move from.
   if (time_scale > 1 && calibration_steps(time_scale) < 1) return;
   switch (time_scale) {
-    case 1:
+    case TimeScale::daily:
       if (settings.data_kind == 0) daily_member();
       break;
-    case 2:
+    case TimeScale::monthly:
       monthly_member();
       break;
-    case 3:
+    case TimeScale::seasonal:
       seasonal_member();
       break;
-    case 4:
+    case TimeScale::annual:
       series_member(series_annual_raw, series_annual, series_annual_corrected, nyears_period,
                     mean_model_annual, sd_model_annual, lag1_model_annual, min_model_annual,
                     max_model_annual, mean_obs_annual);

@@ -4,11 +4,14 @@
 
 #include "askarn/askarn_aggregation.h"
 #include "askarn/askarn_state.h"
+#include "common/codes.h"
 #include "common/data.h"
 #include "common/fail.h"
+#include "correction/aggregation.h"
+#include "correction/observed_statistics.h"
+#include "correction/pass_plan.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
-#include "toolkit/correction_frame.h"
 #include "toolkit/daily_lag1.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/season_lag1.h"
@@ -29,18 +32,21 @@ void form_observed_statistics() {
 
   if (s.data_kind == 0) {
     SDSMOOTH(obs_cal, mean_obs_daily, sd_obs_daily, lag1_obs_daily, s.window_half_width, nvar,
-             days_in_month, nyears, base_year, 3, s.calendar_switch, s.month_length_table,
-             s.missing_value, min_obs_daily, max_obs_daily, s.months_per_year);
+             days_in_month, nyears, base_year, DataSetNumber::obs_cal, s.calendar_switch,
+             s.month_length_table, s.missing_value, min_obs_daily, max_obs_daily,
+             s.months_per_year);
     C_G_CORL_DAILY(obs_cal, coef_obs_daily, innov_obs_daily, s.window_half_width, nvar,
-                   days_in_month, nyears, base_year, 3, s.calendar_switch, s.month_length_table,
-                   inversion_mode, s.nesting_table, s.missing_value, s.months_per_year);
+                   days_in_month, nyears, base_year, DataSetNumber::obs_cal, s.calendar_switch,
+                   s.month_length_table, inversion_mode, s.nesting_table, s.missing_value,
+                   s.months_per_year);
   }
 
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
       for (int m = 1; m <= s.months_per_year; ++m) {
         obs_monthly(v, y, m) = observed_month_mean(
-            obs_cal, v, y, m, month_length_of(3, base_year, y, m), base_year, s.missing_value);
+            obs_cal, v, y, m, month_length_of(DataSetNumber::obs_cal, base_year, y, m), base_year,
+            s.missing_value);
       }
       season_means(v, y, obs_monthly, s.months_per_year, s.nseasons, s.months_in_season,
                    s.season_months, obs_seasonal);
@@ -50,7 +56,7 @@ void form_observed_statistics() {
       if (nyears < 40 && v == 1) print_triannual_warning();
       nblocks_obs = complete_blocks(nyears);
       for (int b = 1; b <= nblocks_obs; ++b)
-        obs_triannual(v, b) = block_mean(obs_annual, v, 3 * b - 2);
+        obs_triannual(v, b) = block_mean(obs_annual, v, 3 * b - 2, BlockSum::single_precision);
     }
   }
 

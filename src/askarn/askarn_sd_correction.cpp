@@ -2,6 +2,7 @@
 
 #include "askarn/askarn_mean_correction.h"
 #include "askarn/askarn_state.h"
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
@@ -109,21 +110,21 @@ void sd_correction(int time_scale) {
   // A single calibration value has no spread: its floored SD would blow the other period up.
   if (time_scale > 1 && calibration_steps(time_scale) < 2) return;
   switch (time_scale) {
-    case 1:
+    case TimeScale::daily:
       if (settings.data_kind == 0) daily_member();
       break;
-    case 2:
+    case TimeScale::monthly:
       // Monthly values are the finest scale only of monthly data.
       cell_member(series_monthly, series_monthly_corrected, settings.months_per_year, max_months,
                   sd_model_monthly, lag1_model_monthly, mean_cur_monthly, sd_cur_monthly,
                   lag1_cur_monthly, sd_obs_monthly, settings.data_kind != 0);
       break;
-    case 3:
+    case TimeScale::seasonal:
       cell_member(series_seasonal, series_seasonal_corrected, settings.nseasons, max_seasons,
                   sd_model_seasonal, lag1_model_seasonal, mean_cur_seasonal, sd_cur_seasonal,
                   lag1_cur_seasonal, sd_obs_seasonal, false);
       break;
-    case 4:
+    case TimeScale::annual:
       series_member(series_annual, series_annual_corrected, nyears_period, sd_model_annual,
                     lag1_model_annual, sd_obs_annual);
       break;

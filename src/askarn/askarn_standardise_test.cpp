@@ -8,8 +8,8 @@
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/standardise.h"
+#include "correction/testdata/standardise_fixture.h"
 #include "toolkit/calendar.h"
-#include "toolkit/testdata/standardise_fixture.h"
 
 // Properties of whole runs of the Askarn core on data filled into obs_cal, model_cal and
 // model_val directly.

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/array.h"
-#include "toolkit/correction_frame.h"
+#include "correction/pass_plan.h"
+#include "correction/value_bounds.h"
 
 // Storage of the Askarn correction core, shared by STANDARDISE and every step it calls.
 //

@@ -8,12 +8,14 @@
 #include "askarn/askarn_observed_stats.h"
 #include "askarn/askarn_sd_correction.h"
 #include "askarn/askarn_state.h"
+#include "common/codes.h"
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "correction/core_checks.h"
+#include "correction/pass_plan.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
-#include "toolkit/correction_frame.h"
 
 // Askarn's correction core: the gate, the observed statistics, then n_passes passes over the
 // calibration and the validation period. Pass 1 only sets the value bounds; every later pass
@@ -136,10 +138,10 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   high_bound.fill(-100000.0f);
   DAY(days_in_month, max_months);
 
-  inversion_mode = 0;
+  inversion_mode = InversionMode::as_fitted;
   form_observed_statistics();
 
-  inversion_mode = 2;
+  inversion_mode = InversionMode::inverted;
   plan_passes(nesting_table, n_iterations);
   for (pass = 1; pass <= n_passes; ++pass) {
     for (period = 1; period <= 2; ++period) {

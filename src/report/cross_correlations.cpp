@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/temp.h"
@@ -9,11 +10,6 @@
 #include "toolkit/sample_stats.h"
 
 namespace {
-
-constexpr int daily_scale = 1;
-constexpr int monthly_scale = 2;
-constexpr int seasonal_scale = 3;
-constexpr int annual_scale = 4;
 
 // Day slots of one side: 150 years of 13 month slots of 31 days at most.
 constexpr int max_slots = max_years * max_months * max_days;
@@ -54,8 +50,8 @@ int steps_of_months(const StatsCall& call, int time_scale) {
   int steps = 0;
   for (int m = 1; m <= call.months_per_year; ++m) {
     int step = 1;
-    if (time_scale == monthly_scale) step = m;
-    if (time_scale == seasonal_scale) {
+    if (time_scale == TimeScale::monthly) step = m;
+    if (time_scale == TimeScale::seasonal) {
       step = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, max_seasons,
                    max_months);
     }
@@ -100,7 +96,7 @@ void lay_out_side(const StatsCall& call, Side side, int time_scale) {
       }
     }
   }
-  if (time_scale == daily_scale) return;
+  if (time_scale == TimeScale::daily) return;
 
   steps_per_year = steps_of_months(call, time_scale);
   n_steps = nyears > 0 ? nyears * steps_per_year : 0;
@@ -145,7 +141,7 @@ float step_value(float sum, int count, int aggregation_switch) {
 int pair_series(const StatsCall& call, int time_scale, int i, int j) {
   const float missing = call.missing_value;
   int n = 0;
-  if (time_scale == daily_scale) {
+  if (time_scale == TimeScale::daily) {
     for (int t = 1; t <= n_slots; ++t) {
       const float xi = slot_values(t, i);
       const float xj = slot_values(t, j);
@@ -193,7 +189,7 @@ float cross_correlation(int n, const RealVector& a, const RealVector& b) {
 // scale the first step pairs with itself, so there are as many pairs as steps; at the annual
 // scale the first step starts no pair.
 float lagged_correlation(int n, int time_scale, const RealVector& a, const RealVector& b) {
-  if (time_scale == annual_scale) {
+  if (time_scale == TimeScale::annual) {
     for (int k = 2; k <= n; ++k) {
       work_x(k - 1) = a(k);
       work_y(k - 1) = b(k - 1);
@@ -215,13 +211,13 @@ struct SideTables {
 SideTables tables_of(Side side, int time_scale) {
   const bool observed = side == Side::observed;
   switch (time_scale) {
-    case daily_scale:
+    case TimeScale::daily:
       return observed ? SideTables{cross_observed_daily, lagcross_observed_daily}
                       : SideTables{cross_modelled_daily, lagcross_modelled_daily};
-    case monthly_scale:
+    case TimeScale::monthly:
       return observed ? SideTables{cross_observed_monthly, lagcross_observed_monthly}
                       : SideTables{cross_modelled_monthly, lagcross_modelled_monthly};
-    case seasonal_scale:
+    case TimeScale::seasonal:
       return observed ? SideTables{cross_observed_seasonal, lagcross_observed_seasonal}
                       : SideTables{cross_modelled_seasonal, lagcross_modelled_seasonal};
     default:
@@ -233,10 +229,10 @@ SideTables tables_of(Side side, int time_scale) {
 }  // namespace
 
 void cross_correlations(const StatsCall& call, int time_scale) {
-  if (time_scale < daily_scale || time_scale > annual_scale) {
+  if (time_scale < TimeScale::daily || time_scale > TimeScale::annual) {
     fail("cross_correlations: time scale " + std::to_string(time_scale) + " is not 1 to 4");
   }
-  if (time_scale == daily_scale && call.data_kind != 0) return;
+  if (time_scale == TimeScale::daily && call.data_kind != 0) return;
   for (Side side : {Side::observed, Side::modelled}) {
     lay_out_side(call, side, time_scale);
     const SideTables tables = tables_of(side, time_scale);

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/temp.h"
 #include "toolkit/calendar.h"
 
 namespace {
-
-constexpr int monthly_scale = 2;
-constexpr int seasonal_scale = 3;
-constexpr int annual_scale = 4;
 
 // Sorts work_x(1..n) and copies it to column v of table, rank k in row k.
 void store_sample(int n, int v, RealMatrix& table, int& count) {
@@ -29,8 +26,8 @@ void steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_m
   steps_per_year = 0;
   for (int m = 1; m <= call.months_per_year; ++m) {
     int step = 1;
-    if (time_scale == monthly_scale) step = m;
-    if (time_scale == seasonal_scale) {
+    if (time_scale == TimeScale::monthly) step = m;
+    if (time_scale == TimeScale::seasonal) {
       step = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, max_seasons,
                    max_months);
     }
@@ -105,7 +102,8 @@ void store_daily_sample(Side side, int v, int n) {
 }
 
 void pdf_samples(const StatsCall& call, int time_scale) {
-  if (time_scale != monthly_scale && time_scale != seasonal_scale && time_scale != annual_scale) {
+  if (time_scale != TimeScale::monthly && time_scale != TimeScale::seasonal &&
+      time_scale != TimeScale::annual) {
     fail("pdf_samples: time scale " + std::to_string(time_scale) + " has no aggregate samples");
   }
   pdf_observed.fill(0.0f);
@@ -113,7 +111,7 @@ void pdf_samples(const StatsCall& call, int time_scale) {
   int steps_per_year = 0;
   steps_of_months(call, time_scale, step_of_month, steps_per_year);
   for (int v = 1; v <= call.nvar; ++v) {
-    if (time_scale == annual_scale) var_number(v) = v;
+    if (time_scale == TimeScale::annual) var_number(v) = v;
     int n = aggregate_sample(call, Side::observed, v, step_of_month, steps_per_year);
     store_sample(n, v, pdf_observed, pdf_count_observed);
     n = aggregate_sample(call, Side::modelled, v, step_of_month, steps_per_year);

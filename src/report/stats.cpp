@@ -1,5 +1,6 @@
 #include "report/stats.h"
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/text_file.h"
 #include "report/coarse_moments.h"
@@ -93,16 +94,16 @@ void daily_pass(const StatsCall& call) {
 // The closing part of the file: the empirical distributions, block by block, each block's
 // samples formed just before its lines.
 void empirical_distributions(OutputFile& file, const StatsCall& call) {
-  pdf_samples(call, 4);
+  pdf_samples(call, TimeScale::annual);
   write_pdf_heading(file, call.nvar);
   write_pdf_annual_count(file);
   write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
                  pdf_count_modelled);
-  pdf_samples(call, 3);
+  pdf_samples(call, TimeScale::seasonal);
   write_title(file, "Empirical PDFs at seasonal time scale");
   write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
                  pdf_count_modelled);
-  pdf_samples(call, 2);
+  pdf_samples(call, TimeScale::monthly);
   write_title(file, "Empirical PDFs at monthly time scale");
   write_pdf_rows(file, call.nvar, pdf_observed, pdf_modelled, pdf_count_observed,
                  pdf_count_modelled);
@@ -150,14 +151,14 @@ void STATS(const DataArray& obs, const DataArray& model, int nvar, int base_year
   daily_pass(call);
   if (data_kind == 0) {
     daily_moments(call);
-    cross_correlations(call, 1);
+    cross_correlations(call, TimeScale::daily);
   }
   monthly_moments(call);
-  cross_correlations(call, 2);
+  cross_correlations(call, TimeScale::monthly);
   seasonal_moments(call);
-  cross_correlations(call, 3);
+  cross_correlations(call, TimeScale::seasonal);
   annual_moments(call);
-  cross_correlations(call, 4);
+  cross_correlations(call, TimeScale::annual);
 
   write_statistics_tables(stats_output, call);
   empirical_distributions(stats_output, call);

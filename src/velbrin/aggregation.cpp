@@ -1,6 +1,6 @@
 #include "velbrin/aggregation.h"
 
-#include "toolkit/correction_frame.h"
+#include "correction/aggregation.h"
 #include "velbrin/core_state.h"
 
 void aggregate_months(int data_set, int nvar, int nyears, int base_year, int data_kind,
@@ -11,10 +11,7 @@ void aggregate_months(int data_set, int nvar, int nyears, int base_year, int dat
       for (int m = 1; m <= months_per_year; ++m) {
         const int length = core_month_length(data_kind, data_set, base_year, y, m, calendar_switch,
                                              month_length_table);
-        float sum = 0.0f;
-        for (int d = 1; d <= length; ++d) sum = (float)((double)sum + working_day(v, y, m, d));
-        // A month of no days (an own calendar may give one) has no mean; 0 keeps it finite.
-        const float mean = length > 0 ? (float)((double)sum / length) : 0.0f;
+        const float mean = month_mean(working_day, v, y, m, length);
         aggregate_month(v, y, m) = mean;
         working_month(v, y, m) = mean;
       }
@@ -43,15 +40,11 @@ void aggregate_years(int nvar, int nyears, int nseasons) {
   }
 }
 
-float block_mean(const RealMatrix& annual, int v, int i) {
-  return (float)(((double)annual(v, i) + annual(v, i + 1) + annual(v, i + 2)) / 3.0);
-}
-
 void aggregate_blocks(int period, int nvar, int nyears) {
   const int blocks = complete_blocks(nyears);
   for (int v = 1; v <= nvar; ++v) {
     for (int b = 1; b <= blocks; ++b) {
-      const float mean = block_mean(working_year, v, 3 * b - 2);
+      const float mean = block_mean(working_year, v, 3 * b - 2, BlockSum::double_precision);
       aggregate_triannual(v, b) = mean;
       working_triannual(v, b) = mean;
     }

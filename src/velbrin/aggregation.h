@@ -25,7 +25,3 @@ void aggregate_years(int nvar, int nyears, int nseasons);
 // three years (years 1-3, 4-6, ...; an incomplete last block is dropped); sets n_blocks_model
 // and, in period 1, n_blocks_cal.
 void aggregate_blocks(int period, int nvar, int nyears);
-
-// Mean of years i, i + 1 and i + 2 of one variable of an annual series, the three added in one
-// double-precision sum.
-float block_mean(const RealMatrix& annual, int v, int i);

@@ -1,7 +1,7 @@
 #include "velbrin/bounds_pass.h"
 
+#include "correction/value_bounds.h"
 #include "toolkit/across_year_stats.h"
-#include "toolkit/correction_frame.h"
 #include "velbrin/core_state.h"
 
 namespace {

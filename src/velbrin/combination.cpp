@@ -1,7 +1,7 @@
 #include "velbrin/combination.h"
 
 #include "common/data.h"
-#include "toolkit/correction_frame.h"
+#include "correction/combination.h"
 #include "velbrin/core_state.h"
 
 void combine_and_write_back(int period, int nvar, int nyears, int base_year, int data_kind,

@@ -1,10 +1,13 @@
 #include "velbrin/correlation_correction.h"
 
+#include "common/codes.h"
 #include "common/dimension.h"
+#include "correction/correlation_walk.h"
+#include "correction/pass_plan.h"
+#include "correction/value_bounds.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
-#include "toolkit/correction_frame.h"
 #include "toolkit/daily_lag1.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/season_lag1.h"
@@ -38,18 +41,11 @@ void walk_daily(int period, int nvar, const IntVector& days_in_month,
       for (int d = 1; d <= length; ++d) {
         const int cell = (m - 1) * max_days + d;
         if (!walk.ready(cell)) {
-          walk.prepare(cell, nvar, [&](int i, int j, int which) {
-            switch (which) {
-              case 0:
-                return obs_lag1_model_day.coefficient(m, d, i, j);
-              case 1:
-                return obs_lag1_model_day.innovation(m, d, i, j);
-              case 2:
-                return cal_lag1_model_day.coefficient(m, d, i, j);
-              default:
-                return cal_lag1_model_day.innovation(m, d, i, j);
-            }
-          });
+          walk.prepare(
+              cell, nvar,
+              Lag1Matrices<4>{obs_lag1_model_day.coefficient, obs_lag1_model_day.innovation,
+                              cal_lag1_model_day.coefficient, cal_lag1_model_day.innovation},
+              m, d);
         }
         correct_step(
             first, cell, nvar, period, true, missing_value,
@@ -74,18 +70,10 @@ void walk_cells(int period, int nvar, bool clip, float missing_value,
   for (int y = 1; y <= nyears; ++y) {
     for (int k = 1; k <= count; ++k) {
       if (!walk.ready(k)) {
-        walk.prepare(k, nvar, [&](int i, int j, int which) {
-          switch (which) {
-            case 0:
-              return obs_model.coefficient(k, i, j);
-            case 1:
-              return obs_model.innovation(k, i, j);
-            case 2:
-              return cal_model.coefficient(k, i, j);
-            default:
-              return cal_model.innovation(k, i, j);
-          }
-        });
+        walk.prepare(k, nvar,
+                     Lag1Matrices<3>{obs_model.coefficient, obs_model.innovation,
+                                     cal_model.coefficient, cal_model.innovation},
+                     k);
       }
       correct_step(
           first, k, nvar, period, clip, missing_value, [&](int i) { return reference(i, y, k); },
@@ -102,18 +90,9 @@ void walk_series(int period, int nvar, float missing_value, const RealMatrix& re
                  const Lag1ModelRecord<2>& cal_model, const SeriesStatistics& cur) {
   walk.start();
   if (n_steps < 1) return;
-  walk.prepare(1, nvar, [&](int i, int j, int which) {
-    switch (which) {
-      case 0:
-        return obs_model.coefficient(i, j);
-      case 1:
-        return obs_model.innovation(i, j);
-      case 2:
-        return cal_model.coefficient(i, j);
-      default:
-        return cal_model.innovation(i, j);
-    }
-  });
+  walk.prepare(1, nvar,
+               Lag1Matrices<2>{obs_model.coefficient, obs_model.innovation, cal_model.coefficient,
+                               cal_model.innovation});
   for (int t = 1; t <= n_steps; ++t) {
     correct_step(
         t == 1, 1, nvar, period, true, missing_value, [&](int i) { return reference(i, t); },
@@ -136,11 +115,9 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
   if (is_extra_pass(pass, pass_count, cross_switch_sum)) return;
   const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
   const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
-  // The calibration lag-1 models hold the inverted innovation matrix.
-  const int model_inversion = 2;
 
   switch (time_scale) {
-    case 1:
+    case TimeScale::daily:
       SDSMOOTH(working_day, cur_stats_day.mean, cur_stats_day.sd, cur_stats_day.lag1,
                window_half_width, nvar, days_in_month, nyears, base_year, period, calendar_switch,
                month_length_table, missing_value, cur_stats_day.minimum, cur_stats_day.maximum,
@@ -148,19 +125,19 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
       if (period == 1) {
         C_G_CORL_DAILY(working_day, cal_lag1_model_day.coefficient, cal_lag1_model_day.innovation,
                        window_half_width, nvar, days_in_month, nyears_model_cal,
-                       base_year_model_cal, 1, calendar_switch, month_length_table, model_inversion,
-                       nesting_table, missing_value, months_per_year);
+                       base_year_model_cal, 1, calendar_switch, month_length_table,
+                       InversionMode::inverted, nesting_table, missing_value, months_per_year);
       }
       walk_daily(period, nvar, days_in_month, calendar_switch, month_length_table, months_per_year,
                  missing_value, nyears, base_year);
       break;
-    case 2:
+    case TimeScale::monthly:
       AVSDS(working_month, nvar, nyears, cur_stats_month.mean, cur_stats_month.sd,
             cur_stats_month.lag1, months_per_year, cur_stats_month.minimum, cur_stats_month.maximum,
             max_months);
       if (period == 1) {
         C_G_CORL_SEASON(working_month, nvar, nyears_model_cal, cal_lag1_model_month.coefficient,
-                        cal_lag1_model_month.innovation, model_inversion, nesting_table,
+                        cal_lag1_model_month.innovation, InversionMode::inverted, nesting_table,
                         months_per_year, 2, max_months);
       }
       // The monthly working series of daily data is never clipped.
@@ -168,35 +145,36 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                  aggregate_month, working_month, months_per_year, nyears, obs_lag1_model_month,
                  cal_lag1_model_month, cur_stats_month);
       break;
-    case 3:
+    case TimeScale::seasonal:
       AVSDS(working_season, nvar, nyears, cur_stats_season.mean, cur_stats_season.sd,
             cur_stats_season.lag1, nseasons, cur_stats_season.minimum, cur_stats_season.maximum,
             max_seasons);
       if (period == 1) {
         C_G_CORL_SEASON(working_season, nvar, nyears_model_cal, cal_lag1_model_season.coefficient,
-                        cal_lag1_model_season.innovation, model_inversion, nesting_table, nseasons,
-                        3, max_seasons);
+                        cal_lag1_model_season.innovation, InversionMode::inverted, nesting_table,
+                        nseasons, 3, max_seasons);
       }
       walk_cells(period, nvar, true, no_missing_value, aggregate_season, working_season, nseasons,
                  nyears, obs_lag1_model_season, cal_lag1_model_season, cur_stats_season);
       break;
-    case 4:
+    case TimeScale::annual:
       AVSDY(working_year, nvar, nyears, cur_stats_year.mean, cur_stats_year.sd, cur_stats_year.lag1,
             cur_stats_year.minimum, cur_stats_year.maximum);
       if (period == 1) {
         C_G_CORL_YEAR(working_year, nvar, nyears_model_cal, cal_lag1_model_year.coefficient,
-                      cal_lag1_model_year.innovation, model_inversion, nesting_table, 4);
+                      cal_lag1_model_year.innovation, InversionMode::inverted, nesting_table, 4);
       }
       walk_series(period, nvar, no_missing_value, aggregate_year, working_year, nyears,
                   obs_lag1_model_year, cal_lag1_model_year, cur_stats_year);
       break;
-    case 5:
+    case TimeScale::triannual:
       AVSDY(working_triannual, nvar, n_blocks_model, cur_stats_triannual.mean,
             cur_stats_triannual.sd, cur_stats_triannual.lag1, cur_stats_triannual.minimum,
             cur_stats_triannual.maximum);
       if (period == 1) {
         C_G_CORL_YEAR(working_triannual, nvar, n_blocks_model, cal_lag1_model_triannual.coefficient,
-                      cal_lag1_model_triannual.innovation, model_inversion, nesting_table, 5);
+                      cal_lag1_model_triannual.innovation, InversionMode::inverted, nesting_table,
+                      5);
       }
       walk_series(period, nvar, no_missing_value, aggregate_triannual, working_triannual,
                   n_blocks_model, obs_lag1_model_triannual, cal_lag1_model_triannual,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar.h"
@@ -64,11 +65,13 @@ void correct_daily(int period, int nvar, int window_half_width, const IntVector&
                    int months_per_year, int nyears, int base_year) {
   if (period == 1) {
     CDFSMOOTH(working_day, cal_day_sample_size, window_half_width, nvar, days_in_month, nyears,
-              base_year, months_per_year, 1, calendar_switch, month_length_table, 1);
+              base_year, months_per_year, DataSetNumber::model_cal, calendar_switch,
+              month_length_table, QuantileTable::model_cal);
     copy_calibration_samples();
   } else {
     CDFSMOOTH(working_day, cur_day_sample_size, window_half_width, nvar, days_in_month, nyears,
-              base_year, months_per_year, period, calendar_switch, month_length_table, 2);
+              base_year, months_per_year, period, calendar_switch, month_length_table,
+              QuantileTable::working);
   }
 
   // Every value is mapped on its own, so the walk may go calendar day by calendar day, which keeps
@@ -163,17 +166,17 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
   const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
 
   switch (time_scale) {
-    case 1:
+    case TimeScale::daily:
       correct_daily(period, nvar, window_half_width, days_in_month, calendar_switch,
                     month_length_table, months_per_year, nyears, base_year);
       break;
-    case 2:
+    case TimeScale::monthly:
       // The monthly working series of daily data is never clipped.
       correct_cells(period, nvar, data_kind != 0, working_month, months_per_year, max_months,
                     cal_sorted_month, cur_sorted_month, obs_sorted_month, nyears, nyears_model_cal,
                     nyears_obs_cal);
       break;
-    case 3:
+    case TimeScale::seasonal:
       // The statistics of the series as the step finds it replace the calibration set; the
       // validation period's mean and SD corrections of this scale read them.
       if (period == 1) {
@@ -184,7 +187,7 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
       correct_cells(period, nvar, true, working_season, nseasons, max_seasons, cal_sorted_season,
                     cur_sorted_season, obs_sorted_season, nyears, nyears_model_cal, nyears_obs_cal);
       break;
-    case 4:
+    case TimeScale::annual:
       if (period == 1) {
         AVSDY(working_year, nvar, nyears_model_cal, cal_stats_year.mean, cal_stats_year.sd,
               cal_stats_year.lag1, cal_stats_year.minimum, cal_stats_year.maximum);
@@ -192,7 +195,7 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
       correct_series(period, nvar, working_year, cal_sorted_year, cur_sorted_year, obs_sorted_year,
                      nyears, nyears_model_cal, nyears_obs_cal);
       break;
-    case 5:
+    case TimeScale::triannual:
       if (period == 1) {
         AVSDY(working_triannual, nvar, n_blocks_cal, cal_stats_triannual.mean,
               cal_stats_triannual.sd, cal_stats_triannual.lag1, cal_stats_triannual.minimum,

@@ -1,5 +1,6 @@
 #include "velbrin/mean_correction.h"
 
+#include "common/codes.h"
 #include "toolkit/across_year_stats.h"
 #include "velbrin/core_state.h"
 
@@ -21,7 +22,7 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
   const int k = period;
 
   switch (time_scale) {
-    case 1:
+    case TimeScale::daily:
       // Each value is shifted on its own, so the loops may run in storage order.
       for (int y = 1; y <= nyears; ++y) {
         for (int m = 1; m <= months_per_year; ++m) {
@@ -38,7 +39,7 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
         }
       }
       break;
-    case 2:
+    case TimeScale::monthly:
       if (k == 1) {
         AVSDS(aggregate_month, nvar, nyears_model_cal, cal_stats_month.mean, cal_stats_month.sd,
               cal_stats_month.lag1, months_per_year, cal_stats_month.minimum,
@@ -56,7 +57,7 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
         }
       }
       break;
-    case 3:
+    case TimeScale::seasonal:
       if (k == 1) {
         AVSDS(aggregate_season, nvar, nyears_model_cal, cal_stats_season.mean, cal_stats_season.sd,
               cal_stats_season.lag1, nseasons, cal_stats_season.minimum, cal_stats_season.maximum,
@@ -73,7 +74,7 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
         }
       }
       break;
-    case 4:
+    case TimeScale::annual:
       if (k == 1) {
         AVSDY(aggregate_year, nvar, nyears_model_cal, cal_stats_year.mean, cal_stats_year.sd,
               cal_stats_year.lag1, cal_stats_year.minimum, cal_stats_year.maximum);
@@ -85,7 +86,7 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
         }
       }
       break;
-    case 5:
+    case TimeScale::triannual:
       if (k == 1) {
         AVSDY(aggregate_triannual, nvar, n_blocks_model, cal_stats_triannual.mean,
               cal_stats_triannual.sd, cal_stats_triannual.lag1, cal_stats_triannual.minimum,

@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "common/codes.h"
 #include "common/data.h"
 #include "common/fail.h"
+#include "correction/aggregation.h"
+#include "correction/observed_statistics.h"
+#include "correction/pass_plan.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
-#include "toolkit/correction_frame.h"
 #include "toolkit/daily_lag1.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/season_lag1.h"
@@ -30,22 +33,24 @@ void form_observed_statistics(int nvar, int data_kind, int window_half_width, in
 
   if (data_kind == 0) {
     SDSMOOTH(obs_cal, obs_stats_day.mean, obs_stats_day.sd, obs_stats_day.lag1, window_half_width,
-             nvar, days_in_month, nyears, base_year, 3, calendar_switch, month_length_table,
-             missing_value, obs_stats_day.minimum, obs_stats_day.maximum, months_per_year);
+             nvar, days_in_month, nyears, base_year, DataSetNumber::obs_cal, calendar_switch,
+             month_length_table, missing_value, obs_stats_day.minimum, obs_stats_day.maximum,
+             months_per_year);
     CDFSMOOTH(obs_cal, obs_day_sample_size, window_half_width, nvar, days_in_month, nyears,
-              base_year, months_per_year, 3, calendar_switch, month_length_table, 3);
+              base_year, months_per_year, DataSetNumber::obs_cal, calendar_switch,
+              month_length_table, QuantileTable::obs);
     C_G_CORL_DAILY(obs_cal, obs_lag1_model_day.coefficient, obs_lag1_model_day.innovation,
-                   window_half_width, nvar, days_in_month, nyears, base_year, 3, calendar_switch,
-                   month_length_table, inversion_mode, nesting_table, missing_value,
-                   months_per_year);
+                   window_half_width, nvar, days_in_month, nyears, base_year,
+                   DataSetNumber::obs_cal, calendar_switch, month_length_table, inversion_mode,
+                   nesting_table, missing_value, months_per_year);
   }
 
   n_blocks_obs = 0;
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
       for (int m = 1; m <= months_per_year; ++m) {
-        const int length =
-            core_month_length(data_kind, 3, base_year, y, m, calendar_switch, month_length_table);
+        const int length = core_month_length(data_kind, DataSetNumber::obs_cal, base_year, y, m,
+                                             calendar_switch, month_length_table);
         obs_month(v, y, m) =
             observed_month_mean(obs_cal, v, y, m, length, base_year, missing_value);
       }
@@ -57,7 +62,7 @@ void form_observed_statistics(int nvar, int data_kind, int window_half_width, in
       if (nyears < 40 && v == 1) print_triannual_warning();
       n_blocks_obs = complete_blocks(nyears);
       for (int b = 1; b <= n_blocks_obs; ++b)
-        obs_triannual(v, b) = block_mean(obs_year, v, 3 * b - 2);
+        obs_triannual(v, b) = block_mean(obs_year, v, 3 * b - 2, BlockSum::double_precision);
     }
   }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/temp.h"
@@ -177,9 +178,9 @@ void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_
   if (data_set < 1 || data_set > n_data_sets) fail("data set " + std::to_string(data_set));
 
   Array<float, 4>* table = nullptr;
-  if (selector == 1) table = &cdf_model_cal;
-  if (selector == 2) table = &cdf_working;
-  if (selector == 3) table = &cdf_obs;
+  if (selector == QuantileTable::model_cal) table = &cdf_model_cal;
+  if (selector == QuantileTable::working) table = &cdf_working;
+  if (selector == QuantileTable::obs) table = &cdf_obs;
 
   // Size the table from the longest sample of this fill; it only grows, so alternating periods
   // of different lengths do not reallocate it.

@@ -1,5 +1,6 @@
 #include "velbrin/sd_correction.h"
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "toolkit/across_year_stats.h"
 #include "velbrin/core_state.h"
@@ -44,16 +45,16 @@ void correct_sd(int time_scale, int period, const IntMatrix& nesting_table, int 
   const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
 
   switch (time_scale) {
-    case 2:
+    case TimeScale::monthly:
       // The monthly working series of daily data is never clipped.
       rescale_cells(period, nvar, data_kind != 0, working_month, months_per_year, max_months,
                     cal_stats_month, cur_stats_month, obs_stats_month, nyears, nyears_model_cal);
       break;
-    case 3:
+    case TimeScale::seasonal:
       rescale_cells(period, nvar, true, working_season, nseasons, max_seasons, cal_stats_season,
                     cur_stats_season, obs_stats_season, nyears, nyears_model_cal);
       break;
-    case 4:
+    case TimeScale::annual:
       if (period == 1) {
         AVSDY(working_year, nvar, nyears_model_cal, cur_stats_year.mean, cal_stats_year.sd,
               cal_stats_year.lag1, cal_stats_year.minimum, cal_stats_year.maximum);

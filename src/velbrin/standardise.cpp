@@ -1,11 +1,13 @@
 #include "common/standardise.h"
 
+#include "common/codes.h"
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "correction/core_checks.h"
+#include "correction/pass_plan.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
-#include "toolkit/correction_frame.h"
 #include "velbrin/aggregation.h"
 #include "velbrin/bounds_pass.h"
 #include "velbrin/combination.h"
@@ -65,11 +67,11 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   bound_low.fill(100000.0f);
   bound_high.fill(-100000.0f);
   DAY(days_in_month, max_months);
-  inversion_mode = 0;
+  inversion_mode = InversionMode::as_fitted;
   form_observed_statistics(nvar, data_kind, window_half_width, nyears_obs_cal, base_year_obs_cal,
                            calendar_switch, month_length_table, nesting_table, months_per_year,
                            nseasons, months_in_season, season_months, missing_value);
-  inversion_mode = 2;
+  inversion_mode = InversionMode::inverted;
   plan_passes(nesting_table, n_iterations);
 
   const IntMatrix& nt = nesting_table;
@@ -84,9 +86,9 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
                         month_length_table, months_per_year, missing_value);
       if (data_kind == 0 && p == 1) {
         SDSMOOTH(working_copy, cal_stats_day.mean, cal_stats_day.sd, cal_stats_day.lag1,
-                 window_half_width, nvar, days_in_month, nyears, base_year, 1, calendar_switch,
-                 month_length_table, missing_value, cal_stats_day.minimum, cal_stats_day.maximum,
-                 months_per_year);
+                 window_half_width, nvar, days_in_month, nyears, base_year,
+                 DataSetNumber::model_cal, calendar_switch, month_length_table, missing_value,
+                 cal_stats_day.minimum, cal_stats_day.maximum, months_per_year);
       }
 
       if (pass == 1) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/dimension.h"
-#include "toolkit/testdata/nesting_switches.h"
+#include "correction/testdata/nesting_switches.h"
 #include "velbrin/core_state.h"
 
 namespace {

@@ -1,11 +1,15 @@
-#include "toolkit/correction_frame.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "common/dimension.h"
-#include "toolkit/testdata/nesting_switches.h"
+#include "correction/aggregation.h"
+#include "correction/combination.h"
+#include "correction/core_checks.h"
+#include "correction/observed_statistics.h"
+#include "correction/pass_plan.h"
+#include "correction/testdata/nesting_switches.h"
+#include "correction/value_bounds.h"
 
 namespace {
 
@@ -106,6 +110,26 @@ TEST(CorrectionFrameBlocks, ThreeYearsPerBlockLastYearsInTheLastBlock) {
 
   const struct { int nyears, blocks; } counts[] = {{0, 0}, {2, 0}, {3, 1}, {5, 1}, {9, 3}, {10, 3}};
   for (const auto& row : counts) EXPECT_EQ(complete_blocks(row.nyears), row.blocks) << row.nyears;
+}
+
+TEST(CorrectionFrameBlocks, BlockMeanAddsAsItsCoreDoes) {
+  RealMatrix annual("annual", {1, 6});
+  const float years[] = {16777216.0f, 1.0f, 1.0f, 3.0f, 4.0f, 5.0f};
+  for (int y = 1; y <= 6; ++y) annual(1, y) = years[y - 1];
+  // In single precision each 1 added to 2^24 is lost; in double precision both count.
+  EXPECT_EQ(block_mean(annual, 1, 1, BlockSum::double_precision), 5592406.0f);
+  EXPECT_EQ(block_mean(annual, 1, 1, BlockSum::single_precision), (float)(16777216.0 / 3.0));
+  EXPECT_EQ(block_mean(annual, 1, 4, BlockSum::double_precision), 4.0f);
+  EXPECT_EQ(block_mean(annual, 1, 4, BlockSum::single_precision), 4.0f);
+}
+
+TEST(CorrectionFrameMeans, MonthMeanCountsEveryDayAndAMonthOfNoDaysIsZero) {
+  DataArray daily("daily", {1, 1, max_months, max_days});
+  daily(1, 1, 3, 1) = 1.0f;
+  daily(1, 1, 3, 2) = -999.0f;  // a missing value counts like any other
+  daily(1, 1, 3, 3) = 2.0f;
+  EXPECT_EQ(month_mean(daily, 1, 1, 3, 3), (float)((1.0 - 999.0 + 2.0) / 3.0));
+  EXPECT_EQ(month_mean(daily, 1, 1, 3, 0), 0.0f);
 }
 
 TEST(CorrectionFrameThreshold, DryValuesKeepTheirValueWetValuesStayWet) {

@@ -1,0 +1,34 @@
+#pragma once
+#include "common/array.h"
+
+// The means both correction cores aggregate with: months of the daily series, seasons of the
+// months, years of the seasons and three-year blocks of the years. Sums accumulate in single
+// precision in calendar order unless a routine says otherwise.
+
+// Mean of daily(v, y, m, 1..length); a month of no days (an own calendar may give one) has no
+// mean and aggregates to 0, which keeps it finite.
+float month_mean(const DataArray& daily, int v, int y, int m, int length);
+
+// Seasonal means of variable v and year index y: seasonal(v, y, k) = the sum of the months of
+// monthly(v, y, 1..months_per_year) that ISEAS gives season k, divided by months_in_season(k),
+// for k = 1..nseasons.
+void season_means(int v, int y, const Array<float, 3>& monthly, int months_per_year, int nseasons,
+                  const IntVector& months_in_season, const IntMatrix& season_months,
+                  Array<float, 3>& seasonal);
+
+// Annual mean of variable v and year index y: sum of seasonal(v, y, 1..nseasons) / nseasons.
+float year_mean(int v, int y, const Array<float, 3>& seasonal, int nseasons);
+
+// Number of complete three-year blocks of nyears years (nyears / 3, 0 for fewer than 3).
+int complete_blocks(int nyears);
+
+// The three-year block of year index y: y / 3 + 0.99 in real arithmetic, truncated, lowered to
+// n_blocks when above it and raised to 1 when below 1.
+int block_of_year(int y, int n_blocks);
+
+// How a block mean adds its three years: Velbrin adds them in double precision and rounds once,
+// Askarn rounds the running sum to single precision after each addition.
+enum class BlockSum { double_precision, single_precision };
+
+// Mean of annual(v, first..first + 2), added as `sum` says and divided by 3.
+float block_mean(const RealMatrix& annual, int v, int first, BlockSum sum);

@@ -1,0 +1,27 @@
+#pragma once
+#include "common/array.h"
+
+// The gate and the pass plan of a correction core, read off nesting_table (time scale,
+// correction type).
+
+// The 25 switches of nesting_table (n_time_scales by n_correction_types) added as a real sum.
+float nesting_switch_sum(const IntMatrix& nesting_table);
+
+// Whether that sum is 0: the core then returns at once without touching anything.
+bool nesting_switches_sum_to_zero(const IntMatrix& nesting_table);
+
+// cross_switch_sum := nesting_table(t, lag0_cross) + nesting_table(t, lag1_cross) over the five
+// scales (a -1 counts as -1); pass_count := n_iterations + 1, or n_iterations + 2 (the extra
+// pass) when cross_switch_sum is above 0.
+void plan_passes(const IntMatrix& nesting_table, int n_iterations, int& cross_switch_sum,
+                 int& pass_count);
+
+// Whether pass is the extra pass (the last one while cross_switch_sum is above 0), in which every
+// correlation correction is skipped.
+bool is_extra_pass(int pass, int pass_count, int cross_switch_sum);
+
+// Whether one of the correlation switches (types 3 to 5) of time scale t is non-zero.
+bool correlation_switched(const IntMatrix& nesting_table, int t);
+
+// 1 when one of nesting_table(triannual, 1..5) is above 0, else 0 (a -1 does not count).
+int triannual_switched_on(const IntMatrix& nesting_table);
