@@ -10,7 +10,8 @@ void aggregate_monthly() {
     for (int y = 1; y <= nyears_period; ++y) {
       for (int m = 1; m <= settings.months_per_year; ++m) {
         const int length = period_month_length(y, m);
-        const float value = month_mean(series_daily_corrected, v, y, m, length);
+        const float value =
+            month_mean(series_daily_corrected, v, y, m, length, settings.missing_value);
         series_monthly_raw(v, y, m) = value;
         series_monthly(v, y, m) = value;
         series_monthly_corrected(v, y, m) = value;

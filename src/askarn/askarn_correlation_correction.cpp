@@ -4,6 +4,7 @@
 #include "askarn/askarn_state.h"
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "correction/correlation_walk.h"
 #include "correction/pass_plan.h"
 #include "correction/value_bounds.h"
@@ -22,15 +23,14 @@ CorrelationWalk walk("askarn_correlation_walk");
 // One time step in cell `cell`: raw(i) is the uncorrected value of variable i, value(i) its working
 // value, mean(i) and sd(i) its current statistics, out(i) the corrected slot it is written to.
 template <typename Raw, typename Value, typename Mean, typename Sd, typename Out>
-void walk_step(bool first, int cell, bool clip, const Raw& raw, const Value& value,
+void walk_step(bool first, int cell, bool clip, float missing, const Raw& raw, const Value& value,
                const Mean& mean, const Sd& sd, const Out& out) {
   const int nvar = settings.nvar;
-  // A missing value keeps its working value; the combination writes missing_value back for it.
-  // Only the finest scale, the one that clips, holds missing values.
-  walk.step(first, cell, nvar, clip ? settings.missing_value : no_missing_value, raw, value, mean,
-            sd);
+  // A missing value (a day at or below missing, a missing aggregate) keeps its working value,
+  // unclipped, at every scale.
+  walk.step(first, cell, nvar, missing, raw, value, mean, sd);
   for (int v = 1; v <= nvar; ++v) {
-    out(v) = clip ? clip_to_bounds(walk.result(v), period, v) : walk.result(v);
+    out(v) = clip && !walk.kept(v) ? clip_to_bounds(walk.result(v), period, v) : walk.result(v);
   }
 }
 
@@ -59,7 +59,7 @@ void daily_member() {
                        m, d);
         }
         walk_step(
-            first, cell, true, [&](int v) { return series_daily_raw(v, y, m, d); },
+            first, cell, true, s.missing_value, [&](int v) { return series_daily_raw(v, y, m, d); },
             [&](int v) { return series_daily(v, y, m, d); },
             [&](int v) { return mean_cur_daily(v, m, d); },
             [&](int v) { return sd_cur_daily(v, m, d); },
@@ -93,7 +93,7 @@ void cell_member(int time_scale, const Array<float, 3>& raw, const Array<float, 
                      k);
       }
       walk_step(
-          first, k, clip, [&](int v) { return raw(v, y, k); },
+          first, k, clip, missing_aggregate, [&](int v) { return raw(v, y, k); },
           [&](int v) { return working(v, y, k); }, [&](int v) { return current_mean(v, k); },
           [&](int v) { return current_sd(v, k); },
           [&](int v) -> float& { return corrected(v, y, k); });
@@ -119,9 +119,9 @@ void series_member(int time_scale, const RealMatrix& raw, const RealMatrix& work
   walk.prepare(1, s.nvar, Lag1Matrices<2>{coef_obs, innov_obs, coef_model, innov_inv_model});
   for (int t = 1; t <= n; ++t) {
     walk_step(
-        t == 1, 1, false, [&](int v) { return raw(v, t); }, [&](int v) { return working(v, t); },
-        [&](int v) { return mean_cur_annual(v); }, [&](int v) { return sd_cur_annual(v); },
-        [&](int v) -> float& { return corrected(v, t); });
+        t == 1, 1, false, missing_aggregate, [&](int v) { return raw(v, t); },
+        [&](int v) { return working(v, t); }, [&](int v) { return mean_cur_annual(v); },
+        [&](int v) { return sd_cur_annual(v); }, [&](int v) -> float& { return corrected(v, t); });
   }
 }
 

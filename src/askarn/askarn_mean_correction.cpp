@@ -3,14 +3,17 @@
 #include "askarn/askarn_state.h"
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "toolkit/across_year_stats.h"
 
 namespace askarn {
 
 namespace {
 
-// (value - model mean) + observed mean: subtracted first, then added, rounded once.
+// (value - model mean) + observed mean: subtracted first, then added, rounded once; a missing
+// aggregate is left as it is.
 float shifted(float value, float model_mean, float observed_mean) {
+  if (!valid_aggregate(value)) return value;
   return static_cast<float>((static_cast<double>(value) - static_cast<double>(model_mean)) +
                             static_cast<double>(observed_mean));
 }
@@ -28,10 +31,12 @@ void daily_member() {
       for (int m = 1; m <= settings.months_per_year; ++m) {
         const int length = period_month_length(y, m);
         for (int d = 1; d <= length; ++d) {
+          const float raw = series_daily_raw(v, y, m, d);
           const float value =
-              clip_to_bounds(shifted(series_daily_raw(v, y, m, d), mean_model_daily(v, m, d),
-                                     mean_obs_daily(v, m, d)),
-                             period, v);
+              raw > settings.missing_value
+                  ? clip_to_bounds(shifted(raw, mean_model_daily(v, m, d), mean_obs_daily(v, m, d)),
+                                   period, v)
+                  : raw;
           store(series_daily, series_daily_corrected, value, v, y, m, d);
         }
       }
@@ -52,7 +57,7 @@ void monthly_member() {
       for (int m = 1; m <= settings.months_per_year; ++m) {
         float value =
             shifted(series_monthly_raw(v, y, m), mean_model_monthly(v, m), mean_obs_monthly(v, m));
-        if (clip) value = clip_to_bounds(value, period, v);
+        if (clip && valid_aggregate(value)) value = clip_to_bounds(value, period, v);
         store(series_monthly, series_monthly_corrected, value, v, y, m);
       }
     }

@@ -23,6 +23,7 @@ CorrelationWalk::CorrelationWalk(const char* name)
       mean_(name, {max_vars}),
       sd_(name, {max_vars}),
       result_(name, {max_vars}),
+      kept_(name, {max_vars}),
       cell_coef_obs_(cell_matrices(name)),
       cell_innov_transfer_(cell_matrices(name)),
       cell_lag_transfer_(cell_matrices(name)),
@@ -93,8 +94,8 @@ void CorrelationWalk::advance(bool first, int cell, int nvar, float missing_valu
         (float)(((double)persist_term_(i) + (double)innov_term_(i)) - (double)lag_term_(i));
     state_corrected_(i) = corrected;
     state_uncorrected_(i) = anomaly_(i);
-    result_(i) = reference_(i) <= missing_value
-                     ? value_(i)
-                     : (float)((double)sd_(i) * (double)corrected + (double)mean_(i));
+    kept_(i) = reference_(i) <= missing_value ? 1 : 0;
+    result_(i) =
+        kept_(i) != 0 ? value_(i) : (float)((double)sd_(i) * (double)corrected + (double)mean_(i));
   }
 }

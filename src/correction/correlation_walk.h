@@ -6,10 +6,6 @@
 
 // The walk of the correlation correction, the same in both cores.
 
-// The missing value the coarser scales hand to the walk: their values are aggregates, never
-// missing values themselves, so no value lies at or below it.
-constexpr float no_missing_value = -std::numeric_limits<float>::infinity();
-
 // The four lag-1 matrices a walk reads per cell: the observed model (A_O, B_O) and the
 // calibration period's model (A_M, B_M^-1, its innovation matrix stored inverted). Rank 4 holds
 // one cell per calendar day (month, day, i, j), rank 3 one per month or season (cell, i, j), rank
@@ -60,6 +56,9 @@ class CorrelationWalk {
     advance(first, cell, nvar, missing_value);
   }
   float result(int i) const { return result_(i); }
+  // Whether the last step left value i as it was, its reference value being missing: such a value
+  // is not clipped either.
+  bool kept(int i) const { return kept_(i) != 0; }
 
  private:
   // Copies the leading nvar by nvar part of the four matrices, each read through (i, j).
@@ -80,6 +79,7 @@ class CorrelationWalk {
 
   RealMatrix coef_obs_, innov_obs_, coef_model_, innov_inv_model_;
   RealVector reference_, value_, mean_, sd_, result_;
+  IntVector kept_;
   // Per cell: A_O, G = B_O B_M^-1 and H = G A_M; a cell's matrices do not change within a walk.
   std::vector<RealMatrix> cell_coef_obs_, cell_innov_transfer_, cell_lag_transfer_;
   IntVector cell_ready_;

@@ -1,12 +1,13 @@
 #include "toolkit/across_year_stats.h"
 
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/sample_stats.h"
 
 void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& mean,
            RealMatrix& sd, RealMatrix& lag1, int count, RealVector& minimum, RealVector& maximum,
-           int extent, float missing_value) {
+           int extent) {
   for (int k = 1; k <= extent; ++k) {
     for (int i = 1; i <= max_vars; ++i) {
       mean(i, k) = 0.0f;
@@ -22,7 +23,7 @@ void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& 
     for (int y = 1; y <= nyears; ++y) {
       for (int k = 1; k <= count; ++k) {
         const float value = aggregates(i, y, k);
-        if (!(value > missing_value)) continue;
+        if (!(value > missing_aggregate)) continue;
         if (value > maximum(i)) maximum(i) = value;
         if (value < minimum(i)) minimum(i) = value;
       }
@@ -40,7 +41,7 @@ void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& 
         if (k < 2 && y < 2) continue;
         const float x = values(y, k);
         const float previous = k >= 2 ? values(y, k - 1) : values(y - 1, count);
-        if (!(x > missing_value && previous > missing_value)) continue;
+        if (!(x > missing_aggregate && previous > missing_aggregate)) continue;
         ++n;
         work_x(n) = x;
         work_y(n) = previous;
@@ -53,7 +54,7 @@ void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& 
     for (int k = 1; k <= count; ++k) {
       int n = 0;
       for (int y = 1; y <= nyears; ++y) {
-        if (values(y, k) > missing_value) work_x(++n) = values(y, k);
+        if (values(y, k) > missing_aggregate) work_x(++n) = values(y, k);
       }
       float slot_mean, slot_sd;
       BASIC(work_x, slot_mean, slot_sd, n);
@@ -66,7 +67,7 @@ void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& 
 }
 
 void AVSDY(const RealMatrix& series, int nvar, int nyears, RealVector& mean, RealVector& sd,
-           RealVector& lag1, RealVector& minimum, RealVector& maximum, float missing_value) {
+           RealVector& lag1, RealVector& minimum, RealVector& maximum) {
   for (int i = 1; i <= max_vars; ++i) {
     mean(i) = 0.0f;
     sd(i) = 0.0f;
@@ -77,14 +78,14 @@ void AVSDY(const RealMatrix& series, int nvar, int nyears, RealVector& mean, Rea
     minimum(i) = 10000.0f;
     for (int y = 1; y <= nyears; ++y) {
       const float value = series(i, y);
-      if (!(value > missing_value)) continue;
+      if (!(value > missing_aggregate)) continue;
       if (value > maximum(i)) maximum(i) = value;
       if (value < minimum(i)) minimum(i) = value;
     }
 
     int n = 0;
     for (int y = 1; y <= nyears; ++y) {
-      if (series(i, y) > missing_value) work_z(++n) = series(i, y);
+      if (series(i, y) > missing_aggregate) work_z(++n) = series(i, y);
     }
     float series_mean, series_sd;
     BASIC(work_z, series_mean, series_sd, n);
@@ -94,7 +95,7 @@ void AVSDY(const RealMatrix& series, int nvar, int nyears, RealVector& mean, Rea
 
     n = 0;
     for (int t = 2; t <= nyears; ++t) {
-      if (!(series(i, t) > missing_value && series(i, t - 1) > missing_value)) continue;
+      if (!(series(i, t) > missing_aggregate && series(i, t - 1) > missing_aggregate)) continue;
       ++n;
       work_x(n) = series(i, t);
       work_y(n) = series(i, t - 1);

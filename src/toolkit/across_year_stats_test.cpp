@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/sample_stats.h"
 
@@ -15,8 +15,7 @@ namespace {
 
 class AvsdsTest : public testing::Test {
  protected:
-  void run(int nvar, int nyears, int count, int extent,
-           float missing_value = -std::numeric_limits<float>::infinity()) {
+  void run(int nvar, int nyears, int count, int extent) {
     aggregates.resize({max_vars, max_years, extent});
     for (int i = 1; i <= max_vars; ++i)
       for (int y = 1; y <= max_years; ++y)
@@ -27,7 +26,7 @@ class AvsdsTest : public testing::Test {
     mean.fill(7.0f);
     sd.fill(7.0f);
     lag1.fill(7.0f);
-    AVSDS(aggregates, nvar, nyears, mean, sd, lag1, count, minimum, maximum, extent, missing_value);
+    AVSDS(aggregates, nvar, nyears, mean, sd, lag1, count, minimum, maximum, extent);
   }
 
   Array<float, 3> values{"values", {max_vars, max_years, max_months}};
@@ -130,11 +129,12 @@ void expect_valid_statistics(const std::vector<float>& valid, const std::vector<
 
 TEST_F(AvsdsTest, MissingAggregatesEnterNoMomentExtremeOrPair) {
   // Two slots over five years; slot 1 of year 3 and slot 2 of year 4 are missing.
-  const float v[5][2] = {{1, 4}, {3, 2}, {-999, 6}, {5, -1000}, {4, 9}};
+  const float m = missing_aggregate;
+  const float v[5][2] = {{1, 4}, {3, 2}, {m, 6}, {5, m}, {4, 9}};
   for (int y = 1; y <= 5; ++y)
     for (int k = 1; k <= 2; ++k) values(1, y, k) = v[y - 1][k - 1];
-  run(1, 5, 2, max_months, -999.0f);
-  // Slot 1 pairs with slot 2 of the year before: (3, 4), (5, 6), (4, -1000) is out.
+  run(1, 5, 2, max_months);
+  // Slot 1 pairs with slot 2 of the year before: (3, 4), (5, 6); (4, missing) is out.
   expect_valid_statistics({1, 3, 5, 4}, {3, 5}, {4, 6}, mean(1, 1), sd(1, 1), lag1(1, 1), 0.001f);
   // Slot 2 pairs with slot 1 of its year: (4, 1), (2, 3), (9, 4).
   expect_valid_statistics({4, 2, 6, 9}, {4, 2, 9}, {1, 3, 4}, mean(1, 2), sd(1, 2), lag1(1, 2),
@@ -142,8 +142,8 @@ TEST_F(AvsdsTest, MissingAggregatesEnterNoMomentExtremeOrPair) {
   EXPECT_EQ(minimum(1), 1.0f);
   EXPECT_EQ(maximum(1), 9.0f);
   // A slot with no valid value keeps the empty-sample rules.
-  for (int y = 1; y <= 5; ++y) values(1, y, 1) = -999.0f;
-  run(1, 5, 2, max_months, -999.0f);
+  for (int y = 1; y <= 5; ++y) values(1, y, 1) = missing_aggregate;
+  run(1, 5, 2, max_months);
   EXPECT_EQ(mean(1, 1), 0.0f);
   EXPECT_EQ(sd(1, 1), 0.001f);
   EXPECT_EQ(lag1(1, 1), 0.0f);
@@ -152,11 +152,11 @@ TEST_F(AvsdsTest, MissingAggregatesEnterNoMomentExtremeOrPair) {
 
 class AvsdyTest : public testing::Test {
  protected:
-  void run(int nvar, int n, float missing_value = -std::numeric_limits<float>::infinity()) {
+  void run(int nvar, int n) {
     mean.fill(7.0f);
     sd.fill(7.0f);
     lag1.fill(7.0f);
-    AVSDY(series, nvar, n, mean, sd, lag1, minimum, maximum, missing_value);
+    AVSDY(series, nvar, n, mean, sd, lag1, minimum, maximum);
   }
   RealMatrix series{"series", {max_vars, max_years}};
   RealVector mean{"mean", {max_vars}}, sd{"sd", {max_vars}}, lag1{"lag1", {max_vars}},
@@ -195,14 +195,16 @@ TEST_F(AvsdyTest, SdFloorAndLagOneCappedAtOne) {
 }
 
 TEST_F(AvsdyTest, MissingValuesEnterNoMomentExtremeOrPair) {
-  const float v[6] = {1, 3, -999, 5, 4, -2000};
+  // Any other value counts, however low: a corrected aggregate may go anywhere.
+  const float m = missing_aggregate;
+  const float v[6] = {1, 3, m, 5, -4000, m};
   for (int t = 1; t <= 6; ++t) series(1, t) = v[t - 1];
-  run(1, 6, -999.0f);
-  expect_valid_statistics({1, 3, 5, 4}, {3, 4}, {1, 5}, mean(1), sd(1), lag1(1), 0.01f);
-  EXPECT_EQ(minimum(1), 1.0f);
+  run(1, 6);
+  expect_valid_statistics({1, 3, 5, -4000}, {3, -4000}, {1, 5}, mean(1), sd(1), lag1(1), 0.01f);
+  EXPECT_EQ(minimum(1), -4000.0f);
   EXPECT_EQ(maximum(1), 5.0f);
-  for (int t = 1; t <= 6; ++t) series(1, t) = -999.0f;
-  run(1, 6, -999.0f);
+  for (int t = 1; t <= 6; ++t) series(1, t) = missing_aggregate;
+  run(1, 6);
   EXPECT_EQ(mean(1), 0.0f);
   EXPECT_EQ(sd(1), 0.01f);
   EXPECT_EQ(lag1(1), 0.0f);

@@ -5,6 +5,7 @@
 
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/matrix_inverse.h"
 #include "toolkit/matrix_products.h"
@@ -138,7 +139,7 @@ void fit_lag1_cell(int nvar, const RealMatrix& m0, const RealMatrix& m1, const R
 
 void C_G_CORL_YEAR(const RealMatrix& series, int nvar, int nyears, RealMatrix& coefficient,
                    RealMatrix& innovation, int inversion_mode, const IntMatrix& nesting_table,
-                   int time_scale, float missing_value) {
+                   int time_scale) {
   coefficient.fill(0.0f);
   innovation.fill(0.0f);
   if (nvar > max_vars) {
@@ -149,7 +150,7 @@ void C_G_CORL_YEAR(const RealMatrix& series, int nvar, int nyears, RealMatrix& c
     for (int j = 1; j <= nvar; ++j) {
       int n = 0;
       for (int t = 1; t <= nyears; ++t) {
-        if (!(series(i, t) > missing_value && series(j, t) > missing_value)) continue;
+        if (!(series(i, t) > missing_aggregate && series(j, t) > missing_aggregate)) continue;
         ++n;
         work_x(n) = series(i, t);
         work_y(n) = series(j, t);
@@ -159,7 +160,7 @@ void C_G_CORL_YEAR(const RealMatrix& series, int nvar, int nyears, RealMatrix& c
       year_m0(i, j) = r > 1.0f ? 1.0f : r;
       n = 0;
       for (int t = 2; t <= nyears; ++t) {
-        if (!(series(i, t) > missing_value && series(j, t - 1) > missing_value)) continue;
+        if (!(series(i, t) > missing_aggregate && series(j, t - 1) > missing_aggregate)) continue;
         ++n;
         work_x(n) = series(i, t);
         work_y(n) = series(j, t - 1);

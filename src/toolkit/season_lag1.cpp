@@ -4,6 +4,7 @@
 
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/sample_stats.h"
@@ -30,8 +31,7 @@ float sample_correlation(int n, float empty_value) {
 
 void C_G_CORL_SEASON(const Array<float, 3>& aggregates, int nvar, int nyears,
                      Array<float, 3>& coefficient, Array<float, 3>& innovation, int inversion_mode,
-                     const IntMatrix& nesting_table, int count, int time_scale, int extent,
-                     float missing_value) {
+                     const IntMatrix& nesting_table, int count, int time_scale, int extent) {
   if (count > extent) {
     fail("C_G_CORL_SEASON: " + std::to_string(count) + " periods exceed the extent of " +
          std::to_string(extent));
@@ -52,7 +52,7 @@ void C_G_CORL_SEASON(const Array<float, 3>& aggregates, int nvar, int nyears,
         const float identity = i == j ? 1.0f : 0.0f;
         int n = 0;
         for (int y = 1; y <= nyears; ++y) {
-          if (!(aggregates(i, y, s) > missing_value && aggregates(j, y, s) > missing_value))
+          if (!(aggregates(i, y, s) > missing_aggregate && aggregates(j, y, s) > missing_aggregate))
             continue;
           ++n;
           work_x(n) = aggregates(i, y, s);
@@ -66,7 +66,8 @@ void C_G_CORL_SEASON(const Array<float, 3>& aggregates, int nvar, int nyears,
         for (int y = s == 1 ? 2 : 1; y <= nyears; ++y) {
           const int py = s == 1 ? y - 1 : y;
           const int ps = s == 1 ? count : s - 1;
-          if (!(aggregates(i, py, ps) > missing_value && aggregates(j, py, ps) > missing_value))
+          if (!(aggregates(i, py, ps) > missing_aggregate &&
+                aggregates(j, py, ps) > missing_aggregate))
             continue;
           ++n;
           work_x(n) = aggregates(i, py, ps);
@@ -78,7 +79,8 @@ void C_G_CORL_SEASON(const Array<float, 3>& aggregates, int nvar, int nyears,
         for (int y = s == 1 ? 2 : 1; y <= nyears; ++y) {
           const int py = s == 1 ? y - 1 : y;
           const int ps = s == 1 ? count : s - 1;
-          if (!(aggregates(i, y, s) > missing_value && aggregates(j, py, ps) > missing_value))
+          if (!(aggregates(i, y, s) > missing_aggregate &&
+                aggregates(j, py, ps) > missing_aggregate))
             continue;
           ++n;
           work_x(n) = aggregates(i, y, s);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/sample_stats.h"
@@ -141,7 +142,7 @@ TEST_F(SeasonTest, SinglePeriodLinksConsecutiveYears) {
 // A missing aggregate leaves every pair it is part of out of the samples of the model.
 TEST_F(SeasonTest, MissingAggregatesLeaveTheirPairsOut) {
   const int nvar = 2, nyears = 10;
-  const float missing = -999.0f;
+  const float missing = missing_aggregate;
   unsigned state = 5;
   for (int i = 1; i <= nvar; ++i) {
     for (int y = 1; y <= nyears; ++y) {
@@ -150,7 +151,8 @@ TEST_F(SeasonTest, MissingAggregatesLeaveTheirPairsOut) {
     }
   }
   aggregates(1, 4, 1) = missing;
-  aggregates(2, 7, 1) = -1500.0f;
+  aggregates(2, 7, 1) = missing;
+  aggregates(2, 2, 1) = -1500.0f;  // valid however low
   // Correlation of the pairs (i at year y + lag_x, j at year y + lag_y) whose members are valid.
   auto valid_correlation = [&](int i, int j, int first, int lag_x, int lag_y, float empty) {
     int n = 0;
@@ -176,8 +178,7 @@ TEST_F(SeasonTest, MissingAggregatesLeaveTheirPairsOut) {
   }
   RealMatrix a("a", {max_vars, max_vars}), b("b", {max_vars, max_vars});
   set_row(2, 1, 1, 1);
-  C_G_CORL_SEASON(aggregates, nvar, nyears, coefficient, innovation, 0, nesting, 1, 2, max_seasons,
-                  missing);
+  C_G_CORL_SEASON(aggregates, nvar, nyears, coefficient, innovation, 0, nesting, 1, 2, max_seasons);
   fit_lag1_cell(nvar, m0, m1, m0p, true, 1, 1, 1, 0, a, b);
   for (int i = 1; i <= nvar; ++i) {
     for (int j = 1; j <= nvar; ++j) {

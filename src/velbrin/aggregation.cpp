@@ -5,13 +5,13 @@
 
 void aggregate_months(int data_set, int nvar, int nyears, int base_year, int data_kind,
                       const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                      int months_per_year) {
+                      int months_per_year, float missing_value) {
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
       for (int m = 1; m <= months_per_year; ++m) {
         const int length = core_month_length(data_kind, data_set, base_year, y, m, calendar_switch,
                                              month_length_table);
-        const float mean = month_mean(working_day, v, y, m, length);
+        const float mean = month_mean(working_day, v, y, m, length, missing_value);
         aggregate_month(v, y, m) = mean;
         working_month(v, y, m) = mean;
       }

@@ -4,14 +4,15 @@
 // Aggregation of the working series of the period being corrected: each coarser time scale starts
 // from the corrected series of the next finer one. Every step writes the reference series
 // (aggregate_*) and sets the working series (working_*) equal to it. Aggregates are means, never
-// sums; sums accumulate in single precision in ascending order.
+// sums; sums accumulate in single precision in ascending order. A missing month, season, year or
+// block is missing_aggregate, as the shared aggregation rules say.
 
-// aggregate_month = working_month = mean of working_day over the days 1..month length of each
-// month (every day counts, missing or not); for monthly data the value of day slot 1. data_set is
-// the period (1 or 2), whose base year and calendar give the month lengths.
+// aggregate_month = working_month = mean of the valid days (above missing_value) of working_day
+// over the days 1..month length of each month; for monthly data the value of day slot 1. data_set
+// is the period (1 or 2), whose base year and calendar give the month lengths.
 void aggregate_months(int data_set, int nvar, int nyears, int base_year, int data_kind,
                       const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                      int months_per_year);
+                      int months_per_year, float missing_value);
 
 // aggregate_season = working_season = sum of working_month over the months ISEAS gives the season,
 // divided by months_in_season of the season, whatever number of months was added.

@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "correction/correlation_walk.h"
 #include "correction/pass_plan.h"
 #include "correction/value_bounds.h"
@@ -25,7 +26,7 @@ void correct_step(bool first, int cell, int nvar, int period, bool clip, float m
                   const Reference& reference, const Value& value, const Mean& mean, const Sd& sd) {
   walk.step(first, cell, nvar, missing_value, reference, value, mean, sd);
   for (int i = 1; i <= nvar; ++i) {
-    value(i) = clip ? clip_to_bounds(walk.result(i), period, i) : walk.result(i);
+    value(i) = clip && !walk.kept(i) ? clip_to_bounds(walk.result(i), period, i) : walk.result(i);
   }
 }
 
@@ -141,9 +142,9 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                         months_per_year, 2, max_months);
       }
       // The monthly working series of daily data is never clipped.
-      walk_cells(period, nvar, data_kind != 0, data_kind != 0 ? missing_value : no_missing_value,
-                 aggregate_month, working_month, months_per_year, nyears, obs_lag1_model_month,
-                 cal_lag1_model_month, cur_stats_month);
+      walk_cells(period, nvar, data_kind != 0, missing_aggregate, aggregate_month, working_month,
+                 months_per_year, nyears, obs_lag1_model_month, cal_lag1_model_month,
+                 cur_stats_month);
       break;
     case TimeScale::seasonal:
       AVSDS(working_season, nvar, nyears, cur_stats_season.mean, cur_stats_season.sd,
@@ -154,7 +155,7 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                         cal_lag1_model_season.innovation, InversionMode::inverted, nesting_table,
                         nseasons, 3, max_seasons);
       }
-      walk_cells(period, nvar, true, no_missing_value, aggregate_season, working_season, nseasons,
+      walk_cells(period, nvar, true, missing_aggregate, aggregate_season, working_season, nseasons,
                  nyears, obs_lag1_model_season, cal_lag1_model_season, cur_stats_season);
       break;
     case TimeScale::annual:
@@ -164,7 +165,7 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
         C_G_CORL_YEAR(working_year, nvar, nyears_model_cal, cal_lag1_model_year.coefficient,
                       cal_lag1_model_year.innovation, InversionMode::inverted, nesting_table, 4);
       }
-      walk_series(period, nvar, no_missing_value, aggregate_year, working_year, nyears,
+      walk_series(period, nvar, missing_aggregate, aggregate_year, working_year, nyears,
                   obs_lag1_model_year, cal_lag1_model_year, cur_stats_year);
       break;
     case TimeScale::triannual:
@@ -176,7 +177,7 @@ void correct_correlation(int time_scale, int period, int pass, int pass_count, i
                       cal_lag1_model_triannual.innovation, InversionMode::inverted, nesting_table,
                       5);
       }
-      walk_series(period, nvar, no_missing_value, aggregate_triannual, working_triannual,
+      walk_series(period, nvar, missing_aggregate, aggregate_triannual, working_triannual,
                   n_blocks_model, obs_lag1_model_triannual, cal_lag1_model_triannual,
                   cur_stats_triannual);
       break;

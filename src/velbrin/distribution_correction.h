@@ -9,8 +9,11 @@
 // (except at the monthly scale with daily data). The calibration period builds C and T from its
 // working series; the validation period builds T and reuses C. In the calibration period the
 // seasonal, annual and triannual scales also replace their calibration statistics set with that
-// of the working series as the step finds it. A value whose T, C or O sample is empty is left
-// unchanged. Does nothing when nesting_table(time_scale, 2) is 0.
+// of the working series as the step finds it. Only valid values count (days above missing_value,
+// aggregates other than missing_aggregate): a missing value is left as it is, and each sample is
+// read over its valid values only (a sorted sample holds its missing values at its lowest ranks). A
+// value whose T, C or O sample has no valid value is left unchanged. Does nothing when
+// nesting_table(time_scale, 2) is 0.
 //
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2:
 // daily as step 2 (after the daily mean correction), monthly, seasonal and annual as the second
@@ -21,13 +24,21 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
                           const IntVector& calendar_switch, const IntMatrix& month_length_table,
                           int months_per_year, int nseasons, int nyears_obs_cal,
                           int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
-                          int base_year_model_val);
+                          int base_year_model_val, float missing_value);
 
 // The mapping of one value, shared by every scale. A sample is read through sample(r), rank r
 // = 1..n, in descending order. Positions r / (n + 1) and every result are stored in single
 // precision; each formula runs in double precision. Both searches find the same smallest rank as
 // a scan from rank 2 upward would: by bisection over the values, and from the even spacing of the
 // positions.
+
+// Number of values above missing_value in sample(1..n), sorted in descending order: the missing
+// values are its last ones.
+template <typename Sample>
+int valid_count(const Sample& sample, int n, float missing_value) {
+  while (n >= 1 && !(sample(n) > missing_value)) --n;
+  return n;
+}
 
 // Plotting position of rank r in a sample of n values.
 inline float rank_position(int r, int n) {

@@ -1,13 +1,21 @@
 #include "velbrin/mean_correction.h"
 
 #include "common/codes.h"
+#include "common/missing.h"
 #include "toolkit/across_year_stats.h"
 #include "velbrin/core_state.h"
 
 namespace {
 
-float shifted(float x, float calibration_mean, float observed_mean) {
+// A missing value (a day at or below missing_value, or a missing aggregate) is left as it is.
+float shifted(float x, float calibration_mean, float observed_mean, float missing_value) {
+  if (!(x > missing_value)) return x;
   return (float)((double)x - calibration_mean + observed_mean);
+}
+
+// The clipping rule for a value that is not missing.
+float clipped(float x, int period, int v, float missing_value) {
+  return x > missing_value ? clip_to_bounds(x, period, v) : x;
 }
 
 }  // namespace
@@ -15,7 +23,8 @@ float shifted(float x, float calibration_mean, float observed_mean) {
 void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
                   int data_kind, int months_per_year, int nseasons, int nyears_model_cal,
                   int base_year_model_cal, int nyears_model_val, int base_year_model_val,
-                  const IntVector& calendar_switch, const IntMatrix& month_length_table) {
+                  const IntVector& calendar_switch, const IntMatrix& month_length_table,
+                  float missing_value) {
   if (nesting_table(time_scale, 1) == 0) return;
   const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
   const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
@@ -31,9 +40,9 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
           for (int d = 1; d <= length; ++d) {
             for (int v = 1; v <= nvar; ++v) {
               working_day(v, y, m, d) =
-                  clip_to_bounds(shifted(working_copy(v, y, m, d), cal_stats_day.mean(v, m, d),
-                                         obs_stats_day.mean(v, m, d)),
-                                 k, v);
+                  clipped(shifted(working_copy(v, y, m, d), cal_stats_day.mean(v, m, d),
+                                  obs_stats_day.mean(v, m, d), missing_value),
+                          k, v, missing_value);
             }
           }
         }
@@ -49,9 +58,9 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
         for (int y = 1; y <= nyears; ++y) {
           for (int m = 1; m <= months_per_year; ++m) {
             float value = shifted(working_month(v, y, m), cal_stats_month.mean(v, m),
-                                  obs_stats_month.mean(v, m));
+                                  obs_stats_month.mean(v, m), missing_aggregate);
             // The monthly series of daily data is never clipped.
-            if (data_kind != 0) value = clip_to_bounds(value, k, v);
+            if (data_kind != 0) value = clipped(value, k, v, missing_aggregate);
             working_month(v, y, m) = value;
           }
         }
@@ -67,9 +76,9 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
         for (int y = 1; y <= nyears; ++y) {
           for (int s = 1; s <= nseasons; ++s) {
             working_season(v, y, s) =
-                clip_to_bounds(shifted(aggregate_season(v, y, s), cal_stats_season.mean(v, s),
-                                       obs_stats_season.mean(v, s)),
-                               k, v);
+                clipped(shifted(aggregate_season(v, y, s), cal_stats_season.mean(v, s),
+                                obs_stats_season.mean(v, s), missing_aggregate),
+                        k, v, missing_aggregate);
           }
         }
       }
@@ -81,8 +90,9 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
       }
       for (int v = 1; v <= nvar; ++v) {
         for (int y = 1; y <= nyears; ++y) {
-          working_year(v, y) = clip_to_bounds(
-              shifted(aggregate_year(v, y), cal_stats_year.mean(v), obs_stats_year.mean(v)), k, v);
+          working_year(v, y) = clipped(shifted(aggregate_year(v, y), cal_stats_year.mean(v),
+                                               obs_stats_year.mean(v), missing_aggregate),
+                                       k, v, missing_aggregate);
         }
       }
       break;
@@ -95,9 +105,9 @@ void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, in
       for (int v = 1; v <= nvar; ++v) {
         for (int b = 1; b <= n_blocks_model; ++b) {
           working_triannual(v, b) =
-              clip_to_bounds(shifted(aggregate_triannual(v, b), cal_stats_triannual.mean(v),
-                                     obs_stats_triannual.mean(v)),
-                             k, v);
+              clipped(shifted(aggregate_triannual(v, b), cal_stats_triannual.mean(v),
+                              obs_stats_triannual.mean(v), missing_aggregate),
+                      k, v, missing_aggregate);
         }
       }
       break;

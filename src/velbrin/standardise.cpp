@@ -94,7 +94,7 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
       if (pass == 1) {
         if (data_kind != 0) {
           aggregate_months(p, nvar, nyears, base_year, data_kind, calendar_switch,
-                           month_length_table, months_per_year);
+                           month_length_table, months_per_year, missing_value);
         }
         bounds_pass(p, nvar, nyears, base_year, data_kind, calendar_switch, month_length_table,
                     months_per_year, missing_value, lower_limit, upper_limit);
@@ -104,7 +104,7 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
       auto mean_step = [&](int t) {
         correct_mean(t, p, nt, nvar, data_kind, months_per_year, nseasons, nyears_model_cal,
                      base_year_model_cal, nyears_model_val, base_year_model_val, calendar_switch,
-                     month_length_table);
+                     month_length_table, missing_value);
       };
       auto sd_step = [&](int t) {
         correct_sd(t, p, nt, nvar, data_kind, months_per_year, nseasons, nyears_model_cal,
@@ -114,7 +114,7 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
         correct_distribution(t, p, nt, nvar, data_kind, window_half_width, days_in_month,
                              calendar_switch, month_length_table, months_per_year, nseasons,
                              nyears_obs_cal, nyears_model_cal, base_year_model_cal,
-                             nyears_model_val, base_year_model_val);
+                             nyears_model_val, base_year_model_val, missing_value);
       };
       auto correlation_step = [&](int t) {
         correct_correlation(t, p, pass, pass_count, cross_switch_sum, nt, nvar, data_kind,
@@ -133,7 +133,7 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
       }
       // Monthly scale: steps 4 aggregation, 5 mean, 6 SD then distribution, 7 correlation.
       aggregate_months(p, nvar, nyears, base_year, data_kind, calendar_switch, month_length_table,
-                       months_per_year);
+                       months_per_year, missing_value);
       if (nt(2, 1) != 0) mean_step(2);
       if (nt(2, 2) != 0) {
         sd_step(2);

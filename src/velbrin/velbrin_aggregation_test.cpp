@@ -29,16 +29,17 @@ class Aggregation : public testing::Test {
   IntMatrix season_months{"season_months", {max_seasons, max_months}};
 };
 
-TEST_F(Aggregation, MonthlyMeanCountsEveryDayOfTheMonthLength) {
+TEST_F(Aggregation, MonthlyMeanCountsEveryValidDayOfTheMonthLength) {
   // Base year 1999: year index 1 is 2000, a leap year; year index 2 (2001) is not.
   for (int y = 1; y <= 2; ++y) {
     for (int d = 1; d <= 29; ++d) working_day(1, y, 2, d) = (float)d;
   }
-  working_day(1, 1, 1, 1) = -999.0f;  // missing days enter like any other
-  aggregate_months(1, 1, 2, 1999, 0, calendar_switch, month_length_table, 12);
+  for (int d = 1; d <= 31; ++d) working_day(1, 1, 1, d) = (float)d;
+  working_day(1, 1, 1, 1) = -999.0f;  // a missing day enters no sum
+  aggregate_months(1, 1, 2, 1999, 0, calendar_switch, month_length_table, 12, -999.0f);
   EXPECT_EQ(aggregate_month(1, 1, 2), 15.0f);  // 1..29
   EXPECT_EQ(aggregate_month(1, 2, 2), 14.5f);  // 1..28
-  EXPECT_FLOAT_EQ(aggregate_month(1, 1, 1), -999.0f / 31.0f);
+  EXPECT_EQ(aggregate_month(1, 1, 1), 16.5f);  // 2..31
   EXPECT_EQ(working_month(1, 1, 2), aggregate_month(1, 1, 2));
 }
 
@@ -46,9 +47,9 @@ TEST_F(Aggregation, OwnCalendarAndMonthlyDataSetTheMonthLength) {
   calendar_switch(2) = 1;
   for (int m = 1; m <= 12; ++m) month_length_table(m, 2) = 30;
   for (int d = 1; d <= 31; ++d) working_day(1, 1, 2, d) = (float)d;
-  aggregate_months(2, 1, 1, 1999, 0, calendar_switch, month_length_table, 12);
+  aggregate_months(2, 1, 1, 1999, 0, calendar_switch, month_length_table, 12, -999.0f);
   EXPECT_EQ(aggregate_month(1, 1, 2), 15.5f);  // days 1..30 of an own February
-  aggregate_months(2, 1, 1, 1999, 1, calendar_switch, month_length_table, 12);
+  aggregate_months(2, 1, 1, 1999, 1, calendar_switch, month_length_table, 12, -999.0f);
   EXPECT_EQ(aggregate_month(1, 1, 2), 1.0f);  // monthly data: day slot 1 itself
 }
 

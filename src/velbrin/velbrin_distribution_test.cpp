@@ -151,7 +151,7 @@ struct CoreFixture : testing::Test {
            int nyears_obs, int nyears_cal, int base_cal, int nyears_val, int base_val) {
     correct_distribution(scale, period, nesting_table, nvar, data_kind, w, days_in_month,
                          calendar_switch, month_length_table, months, nseasons, nyears_obs,
-                         nyears_cal, base_cal, nyears_val, base_val);
+                         nyears_cal, base_cal, nyears_val, base_val, -999.0f);
   }
 };
 

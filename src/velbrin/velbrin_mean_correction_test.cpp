@@ -19,7 +19,7 @@ class MeanCorrection : public testing::Test {
   // Period 1 has 4 years, period 2 has 3.
   void run(int time_scale, int period, int data_kind = 0) {
     correct_mean(time_scale, period, nesting_table, 1, data_kind, 12, 4, 4, 1999, 3, 2003,
-                 calendar_switch, month_length_table);
+                 calendar_switch, month_length_table, -999.0f);
   }
 
   IntMatrix nesting_table{"nesting_table", {n_time_scales, n_correction_types}};
@@ -34,12 +34,12 @@ TEST_F(MeanCorrection, DailyShiftByCalendarDayAndClip) {
   working_copy(1, 1, 2, 29) = 5.0f;    // 2000 is a leap year
   working_copy(1, 2, 2, 29) = 5.0f;    // 2001 has no February 29
   working_copy(1, 3, 7, 1) = 60.0f;    // clipped to 100
-  working_copy(1, 4, 7, 1) = -999.0f;  // missing values are shifted too
+  working_copy(1, 4, 7, 1) = -999.0f;  // a missing value stays missing, unshifted and unclipped
   run(1, 1);
   EXPECT_EQ(working_day(1, 1, 2, 29), 7.0f);
   EXPECT_EQ(working_day(1, 2, 2, 29), 0.0f);
   EXPECT_EQ(working_day(1, 3, 7, 1), 100.0f);
-  EXPECT_EQ(working_day(1, 4, 7, 1), -100.0f);
+  EXPECT_EQ(working_day(1, 4, 7, 1), -999.0f);
 
   nesting_table(1, 1) = 0;
   working_copy(1, 1, 2, 29) = 9.0f;
