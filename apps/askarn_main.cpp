@@ -3,5 +3,9 @@
 
 int main() {
   trap_arithmetic_faults();
-  return run_driver();
+  try {
+    return run_driver();
+  } catch (const RunEnded& ended) {
+    return end_run(ended);
+  }
 }

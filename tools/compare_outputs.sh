@@ -10,7 +10,7 @@
 # (default: a fresh temporary directory, removed when every case agrees) keeps the runs.
 # Cases: daily and monthly data, every switch on (triannual row included), every switch off,
 # switches of -1, missing values, the wet-day threshold, own calendars, other seasons, a narrow
-# window, unequal periods and a run that ends with an error.
+# window, unequal periods, and runs that end with an error before and after they begin writing.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -148,6 +148,11 @@ add monthly_every
 make_case error_missing_file --kind daily --nvar 3 --years 4 --control --data-path data/
 rm "$work/error_missing_file/data/model_val.dat"
 add error_missing_file
+
+# An unreadable record in the middle of a series file: the run ends after it has begun writing.
+make_case error_bad_record --kind daily --nvar 3 --years 4 --control --data-path data/
+sed -i -e '41s/.*/ 2000  2  9     1.250    wet     -2.500/' "$work/error_bad_record/data/obs_cal.dat"
+add error_bad_record
 
 failures=0
 for name in "${cases[@]}"; do

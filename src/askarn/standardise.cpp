@@ -1,13 +1,13 @@
 #include "common/standardise.h"
 
-#include "askarn/askarn_aggregation.h"
-#include "askarn/askarn_bounds_pass.h"
-#include "askarn/askarn_combination.h"
-#include "askarn/askarn_correlation_correction.h"
-#include "askarn/askarn_mean_correction.h"
-#include "askarn/askarn_observed_stats.h"
-#include "askarn/askarn_sd_correction.h"
-#include "askarn/askarn_state.h"
+#include "askarn/aggregation.h"
+#include "askarn/bounds_pass.h"
+#include "askarn/combination.h"
+#include "askarn/core_state.h"
+#include "askarn/correlation_correction.h"
+#include "askarn/mean_correction.h"
+#include "askarn/observed_stats.h"
+#include "askarn/sd_correction.h"
 #include "common/codes.h"
 #include "common/data.h"
 #include "common/dimension.h"
@@ -51,9 +51,9 @@ void form_working_copy(const DataArray& model) {
 // correlation one also the extra pass.
 void correct_scale(int t) {
   const IntMatrix& nt = settings.nesting_table;
-  if (nt(t, 1) != 0) mean_correction(t);
-  if (nt(t, 2) != 0) sd_correction(t);
-  if (correlation_switched(nt, t) && !is_extra_pass()) correlation_correction(t);
+  if (nt(t, 1) != 0) correct_mean(t);
+  if (nt(t, 2) != 0) correct_sd(t);
+  if (correlation_switched(nt, t) && !is_extra_pass()) correct_correlation(t);
 }
 
 void run_period(DataArray& model) {
@@ -70,7 +70,7 @@ void run_period(DataArray& model) {
     if (s.data_kind == 0) {
       standardise_daily();
     } else {
-      aggregate_monthly();
+      aggregate_months();
       standardise_monthly();
     }
     set_value_bounds();
@@ -78,13 +78,13 @@ void run_period(DataArray& model) {
   }
 
   if (s.data_kind == 0) correct_scale(1);
-  aggregate_monthly();
+  aggregate_months();
   correct_scale(2);
-  aggregate_seasonal();
+  aggregate_seasons();
   correct_scale(3);
-  aggregate_annual();
+  aggregate_years();
   correct_scale(4);
-  aggregate_triannual();
+  aggregate_blocks();
   correct_scale(5);
   combine_and_write_back(model);
 }
@@ -104,33 +104,14 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   using namespace askarn;
   if (switches_sum_to_zero(nesting_table)) return;
 
-  Settings& s = settings;
-  s.base_year_obs_cal = base_year_obs_cal;
-  s.base_year_model_cal = base_year_model_cal;
-  s.nyears_obs_cal = nyears_obs_cal;
-  s.nyears_model_cal = nyears_model_cal;
-  s.nvar = nvar;
-  s.window_half_width = window_half_width;
-  s.nesting_table = nesting_table;
-  s.data_kind = data_kind;
-  s.n_iterations = n_iterations;
-  s.nyears_model_val = nyears_model_val;
-  s.base_year_model_val = base_year_model_val;
-  s.calendar_switch = calendar_switch;
-  s.month_length_table = month_length_table;
-  s.season_months = season_months;
-  s.months_in_season = months_in_season;
-  s.nseasons = nseasons;
-  s.months_per_year = months_per_year;
-  s.missing_value = missing_value;
-  s.debug_print = debug_print;
-  s.lower_limit = lower_limit;
-  s.upper_limit = upper_limit;
-  s.threshold = threshold;
-  s.threshold_switch = threshold_switch;
-  s.seed = seed;
+  settings =
+      core_settings(base_year_obs_cal, base_year_model_cal, nyears_obs_cal, nyears_model_cal, nvar,
+                    window_half_width, nesting_table, data_kind, n_iterations, nyears_model_val,
+                    base_year_model_val, calendar_switch, month_length_table, season_months,
+                    months_in_season, nseasons, months_per_year, missing_value, debug_print,
+                    lower_limit, upper_limit, threshold, threshold_switch, seed);
 
-  allocate_askarn_state(
+  allocate_core_state(
       nvar, check_core_settings(nvar, nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
                                 months_per_year, months_in_season, season_months));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/expect_run_ends.h"
+
 TEST(Array, FirstIndexVariesFastest) {
   Array<float, 3> a("a", {2, 3, 4});
   a(2, 1, 1) = 1.0f;
@@ -29,9 +31,8 @@ TEST(Array, ResizeZeroFills) {
   EXPECT_EQ(v(5), 0);
 }
 
-TEST(ArrayDeathTest, IndexOutsideBoundsEndsRunNamingArray) {
+TEST(Array, IndexOutsideBoundsEndsRunNamingArray) {
   RealMatrix m("nesting", {5, 5});
-  EXPECT_EXIT(m(6, 1) = 1.0f, testing::ExitedWithCode(1),
-              "index 6 of dimension 1 of nesting is outside 1 to 5");
-  EXPECT_EXIT(m(1, 0) = 1.0f, testing::ExitedWithCode(1), "dimension 2");
+  EXPECT_RUN_ENDS(m(6, 1) = 1.0f, "index 6 of dimension 1 of nesting is outside 1 to 5");
+  EXPECT_RUN_ENDS(m(1, 0) = 1.0f, "dimension 2");
 }

@@ -1,13 +1,37 @@
 #pragma once
 #include <string>
+#include <utility>
 
-// Ends the run: ends the open console line, flushes standard output, writes one message on
-// standard error (bytes that are not printable written as \xNN) and exits with status 1.
+// The error that ends the run. fail() throws it; main catches it and ends the run through
+// end_run(), so that every run-ending error leaves by one path. Tests and fuzz targets catch it to
+// check the message in the same process. It is deliberately not a std::exception, so that no
+// handler for ordinary exceptions takes it by mistake.
+class RunEnded {
+ public:
+  explicit RunEnded(std::string message) : message_(std::move(message)) {}
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// Ends the run with one message on standard error (see end_run()); bytes of the message that are
+// not printable are written as \xNN.
 [[noreturn]] void fail(const std::string& message);
 
 // Ends the run for an input fault, naming the file and line: "<file>, line <n>: <message>".
 [[noreturn]] void fail_at(const std::string& file, int line, const std::string& message);
 
-// Makes division by zero, invalid operations and overflow end the run through fail().
+// What main does with the run-ending error: ends the open console line, flushes standard output,
+// writes "Error: <message>" on standard error and gives the exit status, 1.
+int end_run(const RunEnded& ended);
+
+// Makes division by zero, invalid operations and overflow end the run at once: the open console
+// line is ended, one message written on standard error, and the process exits with status 1.
 // Underflow and inexact results stay silent.
 void trap_arithmetic_faults();
+
+// Names the stage of the run that runs from now on, and what in the inputs can make it fault, in
+// the message of an arithmetic fault: "Error: arithmetic fault (...) in <stage>". An empty stage
+// names none.
+void set_arithmetic_fault_stage(const std::string& stage);

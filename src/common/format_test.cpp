@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "common/expect_run_ends.h"
+
 namespace {
 
 struct RealCase {
@@ -254,15 +256,14 @@ TEST(Format, FreeFormLines) {
   for (const LineCase& c : cases) EXPECT_EQ(free_form_line(c.items), c.expected);
 }
 
-TEST(FormatDeathTest, FaultsEndTheRun) {
-  EXPECT_EXIT(format_line("(I5)", {2.5f}), testing::ExitedWithCode(1), "real for the code I");
-  EXPECT_EXIT(format_line("(G12.5)", {3}), testing::ExitedWithCode(1), "integer for the code G");
-  EXPECT_EXIT(format_line("(I5)", {1, 2}), testing::ExitedWithCode(1), "value codes");
-  EXPECT_EXIT(format_line("(I5,Q3)", {1}), testing::ExitedWithCode(1), "malformed");
-  EXPECT_EXIT(format_line("(I5", {1}), testing::ExitedWithCode(1), "malformed");
-  EXPECT_EXIT(format_line("(G12.5)", {std::nanf("")}), testing::ExitedWithCode(1), "finite");
-  EXPECT_EXIT(format_line("(F10.3)", {std::numeric_limits<float>::infinity()}),
-              testing::ExitedWithCode(1), "finite");
+TEST(Format, FaultsEndTheRun) {
+  EXPECT_RUN_ENDS(format_line("(I5)", {2.5f}), "real for the code I");
+  EXPECT_RUN_ENDS(format_line("(G12.5)", {3}), "integer for the code G");
+  EXPECT_RUN_ENDS(format_line("(I5)", {1, 2}), "value codes");
+  EXPECT_RUN_ENDS(format_line("(I5,Q3)", {1}), "malformed");
+  EXPECT_RUN_ENDS(format_line("(I5", {1}), "malformed");
+  EXPECT_RUN_ENDS(format_line("(G12.5)", {std::nanf("")}), "finite");
+  EXPECT_RUN_ENDS(format_line("(F10.3)", {std::numeric_limits<float>::infinity()}), "finite");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/expect_run_ends.h"
 #include "common/fail.h"
 
 namespace {
@@ -114,6 +115,14 @@ TEST(ParallelFor, RethrowsTheLowestFailedIndexOnTheCaller) {
     // Every index below the failing one did its work, as it would have serially.
     for (int i = 1; i < c.expected; ++i) EXPECT_EQ(ran[i].load(), 1) << i;
   }
+}
+
+TEST(ParallelFor, RunEndingErrorOfAWorkerEndsTheRunOnTheCaller) {
+  EXPECT_RUN_ENDS(parallel_for(64, 4,
+                               [](int i) {
+                                 if (i == 37) fail("variable " + std::to_string(i) + " is bad");
+                               }),
+                  "^variable 37 is bad$");
 }
 
 TEST(ParallelFor, WorkersRunWithTheCallersTrapsAndRounding) {

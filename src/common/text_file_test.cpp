@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/expect_run_ends.h"
+
 namespace {
 
 // The process id keeps test processes that run at the same time apart.
@@ -94,17 +96,15 @@ TEST(InputFile, StepBackRereadsTheLineLastRead) {
   EXPECT_EQ(line, "three");
 }
 
-TEST(TextFileDeathTest, MissingFileEndsTheRun) {
+TEST(TextFile, MissingFileEndsTheRun) {
   InputFile file;
   EXPECT_FALSE(file.open(temp_path("does_not_exist.txt")));
-  EXPECT_EXIT(file.open_or_fail(temp_path("does_not_exist.txt")), testing::ExitedWithCode(1),
-              "does_not_exist.txt");
+  EXPECT_RUN_ENDS(file.open_or_fail(temp_path("does_not_exist.txt")), "does_not_exist.txt");
   OutputFile out;
-  EXPECT_EXIT(out.open(temp_path("no_such_dir/x.txt")), testing::ExitedWithCode(1),
-              "no_such_dir/x.txt");
+  EXPECT_RUN_ENDS(out.open(temp_path("no_such_dir/x.txt")), "no_such_dir/x.txt");
 }
 
-TEST(TextFileDeathTest, AFileThatIsNotRegularIsRefusedWithoutWaiting) {
+TEST(TextFile, AFileThatIsNotRegularIsRefusedWithoutWaiting) {
   // A FIFO without a writer would block an ordinary open for ever.
   const std::string fifo = temp_path("fifo");
   std::remove(fifo.c_str());
@@ -119,12 +119,12 @@ TEST(TextFileDeathTest, AFileThatIsNotRegularIsRefusedWithoutWaiting) {
     InputFile file;
     EXPECT_FALSE(file.open(row.path)) << row.path;
     EXPECT_EQ(file.open_error(), row.reason);
-    EXPECT_EXIT(file.open_or_fail(row.path, "the series file"), testing::ExitedWithCode(1),
-                "^Error: cannot open the series file " + row.path + ": " + row.reason + "\n$");
+    EXPECT_RUN_ENDS(file.open_or_fail(row.path, "the series file"),
+                    "^cannot open the series file " + row.path + ": " + row.reason + "$");
   }
   OutputFile out;
-  EXPECT_EXIT(out.open(fifo), testing::ExitedWithCode(1),
-              "^Error: cannot open " + fifo + " for writing: it is a FIFO, not a regular file\n$");
+  EXPECT_RUN_ENDS(out.open(fifo),
+                  "^cannot open " + fifo + " for writing: it is a FIFO, not a regular file$");
   std::remove(fifo.c_str());
 }
 

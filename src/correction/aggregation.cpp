@@ -75,3 +75,58 @@ float block_mean(const RealMatrix& annual, int v, int first, BlockSum sum) {
   for (int y = first; y <= first + 2; ++y) running = (float)((double)running + annual(v, y));
   return (float)((double)running / 3.0);
 }
+
+namespace {
+
+template <int Rank, typename... Index>
+void store(const ScaleSeries<Rank>& series, float value, Index... index) {
+  series.reference(index...) = value;
+  series.working(index...) = value;
+  series.result(index...) = value;
+}
+
+}  // namespace
+
+void aggregate_months(const CoreSettings& s, const PassPosition& at, const DataArray& daily,
+                      const ScaleSeries<3>& monthly) {
+  for (int v = 1; v <= s.nvar; ++v) {
+    for (int y = 1; y <= at.nyears; ++y) {
+      for (int m = 1; m <= s.months_per_year; ++m) {
+        const int length = s.month_length(at.period, at.base_year, y, m);
+        store(monthly, month_mean(daily, v, y, m, length, s.missing_value), v, y, m);
+      }
+    }
+  }
+}
+
+void aggregate_seasons(const CoreSettings& s, int nyears, const Array<float, 3>& monthly,
+                       const ScaleSeries<3>& seasonal) {
+  for (int v = 1; v <= s.nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) {
+      season_means(v, y, monthly, s.months_per_year, s.nseasons, s.months_in_season,
+                   s.season_months, seasonal.reference);
+      for (int k = 1; k <= s.nseasons; ++k) {
+        seasonal.working(v, y, k) = seasonal.reference(v, y, k);
+        seasonal.result(v, y, k) = seasonal.reference(v, y, k);
+      }
+    }
+  }
+}
+
+void aggregate_years(const CoreSettings& s, int nyears, const Array<float, 3>& seasonal,
+                     const ScaleSeries<2>& annual) {
+  for (int v = 1; v <= s.nvar; ++v) {
+    for (int y = 1; y <= nyears; ++y) store(annual, year_mean(v, y, seasonal, s.nseasons), v, y);
+  }
+}
+
+int aggregate_blocks(const CoreSettings& s, int nyears, const RealMatrix& annual,
+                     BlockSum block_sum, const ScaleSeries<2>& triannual) {
+  const int blocks = complete_blocks(nyears);
+  for (int v = 1; v <= s.nvar; ++v) {
+    for (int b = 1; b <= blocks; ++b) {
+      store(triannual, block_mean(annual, v, 3 * b - 2, block_sum), v, b);
+    }
+  }
+  return blocks;
+}

@@ -1,6 +1,9 @@
 #pragma once
 #include "common/array.h"
 #include "common/missing.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+#include "correction/scale_series.h"
 
 // The means both correction cores aggregate with: months of the daily series, seasons of the
 // months, years of the seasons and three-year blocks of the years. Sums accumulate in single
@@ -10,9 +13,9 @@
 // missing when it has none; a season, a year or a block with a missing part is missing, so that
 // the seasonal cycle cannot bias it. A missing aggregate is stored as missing_aggregate.
 
-// Mean of the valid values of daily(v, y, m, 1..length), or missing_aggregate when there is none; a
-// month of no days (an own calendar may give one) has no mean and aggregates to 0, which keeps it
-// finite.
+// Mean of the valid values of daily(v, y, m, 1..length), or missing_aggregate when there is none;
+// a month of no days (an own calendar may give one) has no mean and aggregates to 0, which keeps
+// it finite.
 float month_mean(const DataArray& daily, int v, int y, int m, int length, float missing_value);
 
 // Seasonal means of variable v and year index y: seasonal(v, y, k) = the sum of the months of
@@ -40,3 +43,25 @@ enum class BlockSum { double_precision, single_precision };
 // Mean of annual(v, first..first + 2), added as `sum` says and divided by 3, or
 // missing_aggregate when one of the three years is missing.
 float block_mean(const RealMatrix& annual, int v, int first, BlockSum sum);
+
+// The aggregation of the period in hand, each coarser scale formed from the result series of the
+// next finer one and written into all three series of its scale (reference, working, result).
+// Aggregates are means of the valid values, missing ones being missing_aggregate.
+
+// monthly(v, y, m) := month_mean of daily over the days 1..the month length of data set
+// at.period (for monthly data the day-1 value), a day at or below settings.missing_value missing.
+void aggregate_months(const CoreSettings& settings, const PassPosition& at, const DataArray& daily,
+                      const ScaleSeries<3>& monthly);
+
+// seasonal(v, y, k) := season_means of monthly.
+void aggregate_seasons(const CoreSettings& settings, int nyears, const Array<float, 3>& monthly,
+                       const ScaleSeries<3>& seasonal);
+
+// annual(v, y) := year_mean of seasonal.
+void aggregate_years(const CoreSettings& settings, int nyears, const Array<float, 3>& seasonal,
+                     const ScaleSeries<2>& annual);
+
+// triannual(v, b) := block_mean of annual over each complete three-year block (years 1-3, 4-6,
+// ...; an incomplete last block is dropped); returns the number of blocks.
+int aggregate_blocks(const CoreSettings& settings, int nyears, const RealMatrix& annual,
+                     BlockSum block_sum, const ScaleSeries<2>& triannual);

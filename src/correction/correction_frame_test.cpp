@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "correction/aggregation.h"
 #include "correction/combination.h"
 #include "correction/core_checks.h"
@@ -30,10 +31,12 @@ TEST(CorrectionFramePassPlan, PassCountFollowsIterationsAndCrossSwitchSum) {
     int n_iterations, cross_sum, passes;
   } rows[] = {
       {{{1, 1, 1}}, 0, 0, 1},                         // bounds pass only
+      {{{1, 1, 1}}, 3, 0, 4},                         // no correlation switches
       {{{2, 4, 1}}, 0, 1, 2},                         // the single correction pass is the extra
       {{{2, 4, 1}, {3, 5, 1}}, 3, 2, 5},              // iterations 1 to 4, the fourth extra
       {{{1, 3, 1}}, 2, 0, 3},                         // lag-1 autocorrelation is not counted
       {{{2, 4, -1}}, 2, -1, 3},                       // a -1 lowers the sum
+      {{{2, 4, 1}, {4, 4, -1}}, 2, 0, 3},             // 1 and -1 cancel: no extra pass
       {{{2, 4, 1}, {4, 4, -1}, {5, 5, 1}}, 1, 1, 3},  // triannual lag-1 cross counts too
       {{}, -1, 0, 0},                                 // no pass at all
   };
@@ -216,31 +219,30 @@ TEST(CorrectionFrameObserved, MonthMeanLeavesMissingDaysOut) {
   obs(1, 1, 2, 4) = 6.0f;
   EXPECT_EQ(observed_month_mean(obs, 1, 1, 2, 4, 1990, -999.0f), 4.5f);
   obs(1, 1, 2, 1) = obs(1, 1, 2, 4) = -999.0f;
-  EXPECT_EXIT(observed_month_mean(obs, 1, 1, 2, 4, 1990, -999.0f), testing::ExitedWithCode(1),
-              "variable 1 has no valid value in year 1991 month 2");
+  EXPECT_RUN_ENDS(observed_month_mean(obs, 1, 1, 2, 4, 1990, -999.0f),
+                  "variable 1 has no valid value in year 1991 month 2");
 }
 
 TEST(CorrectionFrameChecks, SettingsOutsideTheCapacitiesEndTheRun) {
   IntVector months_in_season("months_in_season", {max_months});
   IntMatrix season_months("season_months", {max_seasons, max_months});
-  EXPECT_EXIT(check_years("nyears_obs_cal", max_years + 1), testing::ExitedWithCode(1),
-              "nyears_obs_cal = 151 is outside 0 to 150");
-  EXPECT_EXIT(check_seasons(max_seasons + 1, 12, months_in_season, season_months),
-              testing::ExitedWithCode(1), "number of seasons");
+  EXPECT_RUN_ENDS(check_years("nyears_obs_cal", max_years + 1),
+                  "nyears_obs_cal = 151 is outside 0 to 150");
+  EXPECT_RUN_ENDS(check_seasons(max_seasons + 1, 12, months_in_season, season_months),
+                  "number of seasons");
   season_months(1, 1) = 1;
   months_in_season(1) = 1;
-  EXPECT_EXIT(check_seasons(1, 2, months_in_season, season_months), testing::ExitedWithCode(1),
-              "month 2 belongs to no season");
+  EXPECT_RUN_ENDS(check_seasons(1, 2, months_in_season, season_months),
+                  "month 2 belongs to no season");
   for (int m = 1; m <= 12; ++m) season_months(1, m) = m;
   months_in_season(1) = 12;
-  EXPECT_EXIT(check_seasons(2, 12, months_in_season, season_months), testing::ExitedWithCode(1),
-              "season 2 has no months");
+  EXPECT_RUN_ENDS(check_seasons(2, 12, months_in_season, season_months), "season 2 has no months");
   check_years("nyears_model_cal", max_years);
   check_seasons(1, 12, months_in_season, season_months);
   EXPECT_EQ(check_core_settings(2, 3, 7, 5, 1, 12, months_in_season, season_months), 7);
   for (int nvar : {0, -1, max_vars + 1}) {
-    EXPECT_EXIT(check_core_settings(nvar, 3, 7, 5, 1, 12, months_in_season, season_months),
-                testing::ExitedWithCode(1), "number of variables -?[0-9]+ is outside 1 to 30");
+    EXPECT_RUN_ENDS(check_core_settings(nvar, 3, 7, 5, 1, 12, months_in_season, season_months),
+                    "number of variables -?[0-9]+ is outside 1 to 30");
   }
 }
 

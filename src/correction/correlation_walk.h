@@ -3,6 +3,10 @@
 #include <vector>
 
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+#include "correction/scale_series.h"
+#include "correction/value_bounds.h"
 
 // The walk of the correlation correction, the same in both cores.
 
@@ -85,3 +89,27 @@ class CorrelationWalk {
   IntVector cell_ready_;
   RealVector anomaly_, state_corrected_, state_uncorrected_, innov_term_, persist_term_, lag_term_;
 };
+
+// The walks of the correlation correction over the series of one scale of the period in hand, in
+// time order: the state passes across month, season and year ends unchanged. Each step reads the
+// reference and the working series and the current mean and SD of its cell and writes the
+// corrected value, through bounds, into the result series; a missing value (a day at or below
+// the settings' missing value, a missing aggregate) enters with an anomaly of 0 and is kept as it
+// is, unclipped.
+
+// Daily scale: cell the calendar day (m, d), over the calendar of data set at.period.
+void walk_days(CorrelationWalk& walk, const CoreSettings& settings, const PassPosition& at,
+               const ScaleSeries<4>& days, const Lag1Matrices<4>& models,
+               const Array<float, 3>& mean, const Array<float, 3>& sd, const StepBounds& bounds);
+
+// Monthly (time_scale monthly, count months_per_year) or seasonal (count nseasons) scale: cell the
+// month or season.
+void walk_cells(CorrelationWalk& walk, const CoreSettings& settings, const PassPosition& at,
+                int time_scale, const ScaleSeries<3>& cells, int count,
+                const Lag1Matrices<3>& models, const RealMatrix& mean, const RealMatrix& sd,
+                const StepBounds& bounds);
+
+// Annual (n years) or three-year (n blocks) scale: one cell.
+void walk_series(CorrelationWalk& walk, const CoreSettings& settings, const ScaleSeries<2>& series,
+                 int n, const Lag1Matrices<2>& models, const RealVector& mean, const RealVector& sd,
+                 const StepBounds& bounds);

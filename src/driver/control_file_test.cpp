@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/expect_run_ends.h"
 #include "common/text_file.h"
 
 namespace {
@@ -141,14 +142,20 @@ TEST(ControlFile, DailyFixtureFillsEverySetting) {
 }
 
 TEST(ControlFile, SwitchesAddingUpToZeroLeaveTheMonthLengthTableUnread) {
-  // Switches 1 0 -1 0 and a file that ends right after the last limits record.
-  const RunSettings s = read(fixture("control_daily_standard.dat"));
-  EXPECT_EQ(s.calendar_switch(1), 1);
-  EXPECT_EQ(s.calendar_switch(3), -1);
+  // A file that ends right after the last limits record: with switches 0 0 0 0 that is all.
+  std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
+  lines[46] = "0 0 0 0";
+  const RunSettings s = read(write_temp("standard_calendars", lines));
   EXPECT_EQ(s.upper_limit(3), 1.5E6f);
   for (int m = 1; m <= max_months; ++m) {
     for (int set = 1; set <= 4; ++set) EXPECT_EQ(s.month_length_table(m, set), 0);
   }
+  // Switches 1 0 -1 0 add up to 0 too, but would give two data sets months of no days.
+  const std::string path = fixture("control_daily_standard.dat");
+  EXPECT_RUN_ENDS(read(path),
+                  "^calendar_switch\\(1\\) is 1 in " + path +
+                      ", so the model calibration data use their own calendar, but the calendar "
+                      "switches add up to 0 or less and no month-length table is read");
 }
 
 TEST(ControlFile, MonthlyFixtureSkipsTheDailyRecords) {
@@ -184,6 +191,7 @@ TEST(ControlFile, NegativeCountsReadNoRecordsOfTheirGroups) {
   // nvar -1 and nseasons -2: no limits or season records; the season counts line still goes.
   std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
   lines[34] = "-1";
+  lines[46] = "0 0 0 0";
   lines[55] = "-2";
   lines.erase(lines.begin() + 67, lines.end());         // the limits records
   lines.erase(lines.begin() + 59, lines.begin() + 63);  // the season records
@@ -193,13 +201,13 @@ TEST(ControlFile, NegativeCountsReadNoRecordsOfTheirGroups) {
   EXPECT_EQ(s.months_in_season(1), 0);
 }
 
-TEST(ControlFileDeathTest, NoSeasonsStillTakeTheSeasonCountLine) {
+TEST(ControlFile, NoSeasonsStillTakeTheSeasonCountLine) {
   std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
   lines[55] = "0";
   lines.resize(57);
   const std::string path = write_temp("no_seasons", lines);
-  EXPECT_EXIT(
-      read(path), testing::ExitedWithCode(1),
+  EXPECT_RUN_ENDS(
+      read(path),
       testing::HasSubstr(path + ", line 58: expected the line of months_in_season, found the end "
                                 "of the file"));
 
@@ -208,10 +216,11 @@ TEST(ControlFileDeathTest, NoSeasonsStillTakeTheSeasonCountLine) {
   lines[57] = "3 3 0 4";
   lines.resize(61);
   const std::string empty_season = write_temp("empty_season", lines);
-  EXPECT_EXIT(read(empty_season), testing::ExitedWithCode(1),
-              testing::HasSubstr(empty_season +
-                                 ", line 62: expected the line of season_months(3,1), found the "
-                                 "end of the file"));
+  EXPECT_RUN_ENDS(
+      read(empty_season),
+      testing::HasSubstr(empty_season +
+                         ", line 62: expected the line of season_months(3,1), found the "
+                         "end of the file"));
 }
 
 TEST(CheckBlank, MovesTheNameToTheFront) {
@@ -234,7 +243,7 @@ TEST(CheckBlank, MovesTheNameToTheFront) {
 }
 
 // A control file cut off after `kept` lines of the daily fixture ends the run at the next line.
-TEST(ControlFileDeathTest, FileEndingWhereARecordIsDue) {
+TEST(ControlFile, FileEndingWhereARecordIsDue) {
   const std::vector<std::string> lines = fixture_lines("control_daily.dat");
   struct Case {
     int kept;
@@ -262,13 +271,12 @@ TEST(ControlFileDeathTest, FileEndingWhereARecordIsDue) {
   for (const Case& c : cases) {
     const std::vector<std::string> cut(lines.begin(), lines.begin() + c.kept);
     const std::string path = write_temp("cut_" + std::to_string(c.kept), cut);
-    EXPECT_EXIT(read(path), testing::ExitedWithCode(1), testing::HasSubstr(path + ", " + c.message))
-        << "kept " << c.kept;
+    EXPECT_RUN_ENDS(read(path), testing::HasSubstr(path + ", " + c.message)) << "kept " << c.kept;
   }
 }
 
 // One line of the daily fixture replaced (0-based index, new text) and the message it gives.
-TEST(ControlFileDeathTest, ValueOfTheWrongKindOrBeyondCapacity) {
+TEST(ControlFile, ValueOfTheWrongKindOrBeyondCapacity) {
   const std::vector<std::string> lines = fixture_lines("control_daily.dat");
   struct Case {
     int index;
@@ -300,44 +308,43 @@ TEST(ControlFileDeathTest, ValueOfTheWrongKindOrBeyondCapacity) {
     std::vector<std::string> changed = lines;
     changed[c.index] = c.text;
     const std::string path = write_temp("wrong_" + std::to_string(c.index), changed);
-    EXPECT_EXIT(read(path), testing::ExitedWithCode(1), testing::HasSubstr(path + ", " + c.message))
-        << c.text;
+    EXPECT_RUN_ENDS(read(path), testing::HasSubstr(path + ", " + c.message)) << c.text;
   }
 }
 
-TEST(ControlFileDeathTest, ThresholdMustStandOnTheLimitsLine) {
+TEST(ControlFile, ThresholdMustStandOnTheLimitsLine) {
   std::vector<std::string> lines = fixture_lines("control_daily.dat");
   lines[67] = "1 0.0 500.0 1 1";  // the next line would otherwise give the threshold
   const std::string path = write_temp("no_threshold", lines);
-  EXPECT_EXIT(read(path), testing::ExitedWithCode(1),
-              testing::HasSubstr(path + ", line 68: expected a real number for threshold(1) on the "
-                                        "limits line of variable 1"));
+  EXPECT_RUN_ENDS(
+      read(path),
+      testing::HasSubstr(path + ", line 68: expected a real number for threshold(1) on the "
+                                "limits line of variable 1"));
 
   lines = fixture_lines("control_daily_standard.dat");
   lines.back() = "3 0 1.5E6 0 1";  // the last line of the file
   const std::string last = write_temp("no_threshold_at_end", lines);
-  EXPECT_EXIT(read(last), testing::ExitedWithCode(1),
-              testing::HasSubstr(last + ", line 70: expected a real number for threshold(3)"));
+  EXPECT_RUN_ENDS(read(last),
+                  testing::HasSubstr(last + ", line 70: expected a real number for threshold(3)"));
 }
 
-TEST(ControlFileDeathTest, BlankFileNameOrMissingFile) {
+TEST(ControlFile, BlankFileNameOrMissingFile) {
   std::vector<std::string> lines = fixture_lines("control_daily.dat");
   lines[19] = " \t  \t";
   const std::string path = write_temp("blank_name", lines);
-  EXPECT_EXIT(
-      read(path), testing::ExitedWithCode(1),
+  EXPECT_RUN_ENDS(
+      read(path),
       testing::HasSubstr(path + ", line 20: expected the file name corrected_cal_file, found a "
                                 "blank name"));
 
   lines[19] = "";
   const std::string empty = write_temp("empty_name", lines);
-  EXPECT_EXIT(read(empty), testing::ExitedWithCode(1),
-              testing::HasSubstr(empty + ", line 20: expected the file name corrected_cal_file"));
+  EXPECT_RUN_ENDS(read(empty), testing::HasSubstr(
+                                   empty + ", line 20: expected the file name corrected_cal_file"));
 
   const std::string missing = temp_prefix() + "missing.dat";
   std::remove(missing.c_str());
-  EXPECT_EXIT(read(missing), testing::ExitedWithCode(1),
-              testing::HasSubstr("cannot open the control file " + missing));
+  EXPECT_RUN_ENDS(read(missing), testing::HasSubstr("cannot open the control file " + missing));
 }
 
 }  // namespace

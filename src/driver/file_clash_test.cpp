@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "common/expect_run_ends.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // A directory holding a control file and four series files, and settings naming them and ten
 // distinct outputs beside them.
-class FileClashDeathTest : public testing::Test {
+class FileClashTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = testing::TempDir() + "file_clash_test_" + std::to_string(getpid()) + "_" +
@@ -44,13 +46,13 @@ class FileClashDeathTest : public testing::Test {
   RunSettings s_;
 };
 
-TEST_F(FileClashDeathTest, DistinctFilesPass) {
+TEST_F(FileClashTest, DistinctFilesPass) {
   // Names are blank-padded as the control file leaves them.
   s_.corrected_cal_file += std::string(20, ' ');
   check_file_clashes(s_, at("basic.dat"));
 }
 
-TEST_F(FileClashDeathTest, AnOutputReachingAnInputByAnySpellingEndsTheRun) {
+TEST_F(FileClashTest, AnOutputReachingAnInputByAnySpellingEndsTheRun) {
   fs::create_symlink(at("basic.dat"), at("link.dat"));
   fs::create_hard_link(at("obs_cal.dat"), at("hard.dat"));
   struct Row {
@@ -73,13 +75,11 @@ TEST_F(FileClashDeathTest, AnOutputReachingAnInputByAnySpellingEndsTheRun) {
   for (const Row& row : rows) {
     RunSettings s = s_;
     s.*row.output = row.name;
-    EXPECT_EXIT(check_file_clashes(s, at("basic.dat")), testing::ExitedWithCode(1),
-                "^Error: " + row.message)
-        << row.name;
+    EXPECT_RUN_ENDS(check_file_clashes(s, at("basic.dat")), "^" + row.message) << row.name;
   }
 }
 
-TEST_F(FileClashDeathTest, TwoOutputsOfOneFileEndTheRun) {
+TEST_F(FileClashTest, TwoOutputsOfOneFileEndTheRun) {
   struct Row {
     std::string RunSettings::*first;
     std::string RunSettings::*second;
@@ -102,9 +102,7 @@ TEST_F(FileClashDeathTest, TwoOutputsOfOneFileEndTheRun) {
     RunSettings s = s_;
     s.*row.first = row.first_name;
     s.*row.second = row.second_name;
-    EXPECT_EXIT(check_file_clashes(s, at("basic.dat")), testing::ExitedWithCode(1),
-                "^Error: " + row.message)
-        << row.first_name;
+    EXPECT_RUN_ENDS(check_file_clashes(s, at("basic.dat")), "^" + row.message) << row.first_name;
   }
 }
 

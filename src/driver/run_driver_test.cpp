@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/expect_run_ends.h"
+
 namespace {
 
 std::string contents(const std::string& path) {
@@ -27,7 +29,7 @@ void write_file(const std::string& path, const std::string& text) {
 
 // A working directory with a monthly control file of one variable and one year per data set,
 // every nesting switch 0, and its four series files.
-class RunDriverDeathTest : public testing::Test {
+class RunDriverTest : public testing::Test {
  protected:
   void SetUp() override {
     // The process id keeps runs of the same test from several build trees apart.
@@ -111,20 +113,25 @@ class RunDriverDeathTest : public testing::Test {
     write_file(dir_ + "/basic.dat", text);
   }
 
-  // Runs the driver in the working directory in a child process whose console goes to
-  // console.txt; the child ends with the driver's result as its exit status.
-  void run_in_directory() {
-    if (chdir(dir_.c_str()) != 0) std::_Exit(2);
-    if (std::freopen("console.txt", "w", stdout) == nullptr) std::_Exit(2);
-    std::exit(run_driver());
+  // Runs the driver in the working directory with its console going to console.txt, and gives
+  // its result; a run that ends by a run-ending error ends run_in_directory() with it.
+  int run_in_directory() {
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    struct BackHome {
+      const std::filesystem::path& home;
+      ~BackHome() { std::filesystem::current_path(home); }
+    } back_home{home};
+    run_end_testing::ConsoleToFile console(dir_ + "/console.txt");
+    return run_driver();
   }
 
   std::string dir_;
 };
 
-TEST_F(RunDriverDeathTest, CompleteRunPrintsItsProgressLinesInOrder) {
+TEST_F(RunDriverTest, CompleteRunPrintsItsProgressLinesInOrder) {
   write_control_file("corrected_cal.dat");
-  EXPECT_EXIT(run_in_directory(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(run_in_directory(), 0);
   const std::string console = contents(dir_ + "/console.txt");
   const std::string progress =
       "\n Finished data reading\n Finished calculating statistics of RAW data\n Finished Bias "
@@ -146,18 +153,18 @@ TEST_F(RunDriverDeathTest, CompleteRunPrintsItsProgressLinesInOrder) {
   }
 }
 
-TEST_F(RunDriverDeathTest, CorrectedFileThatCannotBeOpenedEndsTheRunBeforeReading) {
+TEST_F(RunDriverTest, CorrectedFileThatCannotBeOpenedEndsTheRunBeforeReading) {
   write_control_file("no_such_directory/corrected_cal.dat");
-  EXPECT_EXIT(run_in_directory(), testing::ExitedWithCode(1),
-              "cannot open no_such_directory/corrected_cal.dat for writing");
+  EXPECT_RUN_ENDS(run_in_directory(),
+                  "cannot open no_such_directory/corrected_cal.dat for writing");
   const std::string console = contents(dir_ + "/console.txt");
   EXPECT_NE(console.find("Lower and upper limit on the variables"), std::string::npos);
   EXPECT_EQ(console.find("Finished data reading"), std::string::npos);
 }
 
-TEST_F(RunDriverDeathTest, MissingControlFileEndsTheRun) {
-  EXPECT_EXIT(run_in_directory(), testing::ExitedWithCode(1),
-              "cannot open the control file basic.dat: No such file or directory");
+TEST_F(RunDriverTest, MissingControlFileEndsTheRun) {
+  EXPECT_RUN_ENDS(run_in_directory(),
+                  "cannot open the control file basic.dat: No such file or directory");
 }
 
 }  // namespace

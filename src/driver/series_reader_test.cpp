@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/text_file.h"
 #include "toolkit/calendar.h"
 #include "toolkit/random.h"
@@ -95,8 +97,11 @@ class SeriesReaderTest : public ::testing::Test {
   std::string name(const char* file) { return pad_to((dir / file).string(), name_length); }
 
   // Runs READDATA on model_cal.dat, model_val.dat, obs_cal.dat and obs_val.dat of the test
-  // directory and gives the console output (when it is captured).
+  // directory and gives the console output when it is captured; otherwise the console goes to
+  // console.txt of the test directory.
   std::string run(bool capture = true) {
+    std::optional<run_end_testing::ConsoleToFile> console;
+    if (!capture) console.emplace((dir / "console.txt").string());
     OutputFile corrected_cal, corrected_val;
     corrected_cal.open((dir / "corrected_cal.dat").string());
     corrected_val.open((dir / "corrected_val.dat").string());
@@ -336,16 +341,6 @@ TEST_F(SeriesReaderTest, OwnCalendarOfZeroDaysReadsNothing) {
   write_file(dir / "obs_cal.dat", "header\nnot a record\n");
   EXPECT_EQ(run(), "");
 }
-
-// Runs READDATA in a child that sends its console to `console`; the parent checks the exit.
-#define EXPECT_RUN_ENDS(statement, stderr_pattern)                                             \
-  EXPECT_EXIT(                                                                                 \
-      {                                                                                        \
-        if (std::freopen((dir / "console.txt").c_str(), "w", stdout) == nullptr) std::exit(3); \
-        statement;                                                                             \
-        std::exit(0);                                                                          \
-      },                                                                                       \
-      ::testing::ExitedWithCode(1), stderr_pattern)
 
 TEST_F(SeriesReaderTest, UnreadableRecordEchoesTheLineAndStops) {
   use_short_calendar(3);

@@ -12,6 +12,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -190,8 +191,8 @@ TEST_F(SeriesWriterTest, OwnCalendarOfTheModelDataSetSetsTheRecords) {
 TEST_F(SeriesWriterTest, MonthLengthBeyondTheDaySlotsEndsTheRun) {
   calendar_switch(1) = 1;
   month_length_table(1, 1) = 32;
-  EXPECT_EXIT(
-      write(1, 1999), ::testing::ExitedWithCode(1),
+  EXPECT_RUN_ENDS(
+      write(1, 1999),
       "month 1 of data set 1 has 32 days in the month-length table, above the capacity of 31 days");
 }
 

@@ -18,24 +18,6 @@ void store_sample(int n, int v, RealMatrix& table, int& count) {
   count = n;
 }
 
-// The time step of the block that month m belongs to (the month itself, its season, 0 for a
-// month in no season, or the year's single step) and the number of steps a year can hold: a
-// season beyond the last one that lists a month has no days, so it never enters the sample.
-void steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_month,
-                     int& steps_per_year) {
-  steps_per_year = 0;
-  for (int m = 1; m <= call.months_per_year; ++m) {
-    int step = 1;
-    if (time_scale == TimeScale::monthly) step = m;
-    if (time_scale == TimeScale::seasonal) {
-      step = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, max_seasons,
-                   max_months);
-    }
-    step_of_month(m) = step;
-    if (step > steps_per_year) steps_per_year = step;
-  }
-}
-
 // The sample of variable v on one side into work_x(1..n): per year and time step in time order,
 // the aggregate of the step's valid values; a step without any is left out.
 int aggregate_sample(const StatsCall& call, Side side, int v, const IntVector& step_of_month,
@@ -108,8 +90,7 @@ void pdf_samples(const StatsCall& call, int time_scale) {
   }
   pdf_observed.fill(0.0f);
   pdf_modelled.fill(0.0f);
-  int steps_per_year = 0;
-  steps_of_months(call, time_scale, step_of_month, steps_per_year);
+  const int steps_per_year = steps_of_months(call, time_scale, step_of_month);
   for (int v = 1; v <= call.nvar; ++v) {
     if (time_scale == TimeScale::annual) var_number(v) = v;
     int n = aggregate_sample(call, Side::observed, v, step_of_month, steps_per_year);

@@ -10,6 +10,7 @@
 
 #include "common/array.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/temp.h"
 #include "common/text_file.h"
 #include "report/empirical_distributions.h"
@@ -54,7 +55,7 @@ TEST(Rank, SortsTheLeadingValuesOnlyTiesIncluded) {
   RANK(x, 1, 6);
   RANK(x, 0, 6);
   EXPECT_EQ(x(1), 1.0f);
-  EXPECT_EXIT(RANK(x, 7, 6), ::testing::ExitedWithCode(1), "RANK");
+  EXPECT_RUN_ENDS(RANK(x, 7, 6), "RANK");
 }
 
 TEST(DailySamples, StoredSortedPerSideAfterClearing) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/array.h"
+#include "common/expect_run_ends.h"
 
 namespace {
 
@@ -158,8 +159,7 @@ TEST_F(PlotFactorFile, StatisticsFileEndingEarlyEndsTheRunNamingFileAndLine) {
     std::vector<std::string> kept(lines.begin(), lines.begin() + std::abs(row.kept_lines));
     if (row.kept_lines < 0) kept.back().resize(60);
     write_file(path, joined(kept, kept.size()));
-    EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
-                "short\\.txt, " + row.message)
+    EXPECT_RUN_ENDS(SCALE_STAT(path, 2, 1, 30, 0), "short\\.txt, " + row.message)
         << row.kept_lines << " lines kept";
     EXPECT_FALSE(exists("P1_fact.plt"));
   }
@@ -187,8 +187,7 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
     line.replace(line.find(row.from), row.from.size(), row.to);
     const std::string path = directory_ + "/bad.txt";
     write_file(path, joined(changed, changed.size()));
-    EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
-                "bad\\.txt, " + row.message);
+    EXPECT_RUN_ENDS(SCALE_STAT(path, 2, 1, 30, 0), "bad\\.txt, " + row.message);
     EXPECT_FALSE(exists("P1_fact.plt"));
   }
   // A row cut short before the last value it needs holds no number there.
@@ -196,16 +195,14 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
   changed[6].resize(40);
   const std::string path = directory_ + "/bad.txt";
   write_file(path, joined(changed, changed.size()));
-  EXPECT_EXIT(SCALE_STAT(path, 2, 1, 30, 0), ::testing::ExitedWithCode(1),
-              "bad\\.txt, line 7: expected a number for the annual moment row of variable 2, "
-              "found \"\"");
+  EXPECT_RUN_ENDS(SCALE_STAT(path, 2, 1, 30, 0),
+                  "bad\\.txt, line 7: expected a number for the annual moment row of variable 2, "
+                  "found \"\"");
 }
 
 TEST_F(PlotFactorFile, MissingStatisticsFileOrTooSmallExtentEndsTheRun) {
-  EXPECT_EXIT(SCALE_STAT(directory_ + "/none.txt", 2, 1, 30, 0), ::testing::ExitedWithCode(1),
-              "none\\.txt");
-  EXPECT_EXIT(SCALE_STAT(fixture("plot_daily_stats.txt"), 2, 1, 1, 0), ::testing::ExitedWithCode(1),
-              "plot factor columns");
+  EXPECT_RUN_ENDS(SCALE_STAT(directory_ + "/none.txt", 2, 1, 30, 0), "none\\.txt");
+  EXPECT_RUN_ENDS(SCALE_STAT(fixture("plot_daily_stats.txt"), 2, 1, 1, 0), "plot factor columns");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "report/report_tables.h"
 
+#include "common/codes.h"
 #include "toolkit/calendar.h"
 
 RealVector mean_observed_annual{"mean_observed_annual", {max_vars}};
@@ -119,4 +120,19 @@ int side_month_length(const StatsCall& call, Side side, int year_index, int mont
   return data_month_length(call.data_kind, month, year_index, side_base_year(call, side),
                            side_data_set(call, side), call.calendar_switch, call.month_length_table,
                            report_days_in_month);
+}
+
+int steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_month) {
+  int steps = 0;
+  for (int m = 1; m <= call.months_per_year; ++m) {
+    int step = 1;
+    if (time_scale == TimeScale::monthly) step = m;
+    if (time_scale == TimeScale::seasonal) {
+      step = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, max_seasons,
+                   max_months);
+    }
+    step_of_month(m) = step;
+    if (step > steps) steps = step;
+  }
+  return steps;
 }

@@ -122,3 +122,10 @@ int side_data_set(const StatsCall& call, Side side);
 // month-length table entry when its calendar switch is set; else the standard length, February
 // from DAYCOUNT. A length beyond max_days ends the run.
 int side_month_length(const StatsCall& call, Side side, int year_index, int month);
+
+// The time step within its year of each month at a coarse time scale (2 monthly: the month
+// itself; 3 seasonal: its season from ISEAS, 0 for a month that no season lists; 4 annual: the
+// year's single step) into step_of_month(1..months_per_year); gives the number of steps a year
+// can hold, the largest step. A season beyond the last one that lists a month has no days, so it
+// is never a time step.
+int steps_of_months(const StatsCall& call, int time_scale, IntVector& step_of_month);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/expect_run_ends.h"
 #include "report/report_tables.h"
 #include "report/report_test_files.h"
 #include "report/report_test_fixture.h"
@@ -219,16 +220,17 @@ TEST(Stats, DailyPassAndMomentRowsOfTwoVariables) {
   EXPECT_EQ(min1.size(), 106u);
 }
 
-TEST(StatsDeathTest, StatisticsFileThatCannotBeOpenedEndsTheRun) {
+TEST(Stats, StatisticsFileThatCannotBeOpenedEndsTheRun) {
   Fixture f = four_day_year();
-  EXPECT_EXIT(STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
-                    f.nyears_model, f.missing_value, "/nonexistent_directory/stats.txt", f.nseasons,
-                    f.data_kind, f.months_in_season, f.season_months, 12, f.calendar_switch,
-                    f.month_length_table, f.aggregation_switch, 1, f.threshold, f.threshold_switch),
-              testing::ExitedWithCode(1), "nonexistent_directory");
+  EXPECT_RUN_ENDS(
+      STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
+            f.nyears_model, f.missing_value, "/nonexistent_directory/stats.txt", f.nseasons,
+            f.data_kind, f.months_in_season, f.season_months, 12, f.calendar_switch,
+            f.month_length_table, f.aggregation_switch, 1, f.threshold, f.threshold_switch),
+      "nonexistent_directory");
 }
 
-TEST(StatsDeathTest, SettingsBeyondACapacityEndTheRun) {
+TEST(Stats, SettingsBeyondACapacityEndTheRun) {
   struct Case {
     const char* what;
     int nvar, period, month_length;
@@ -244,12 +246,12 @@ TEST(StatsDeathTest, SettingsBeyondACapacityEndTheRun) {
     f.own_calendar({c.month_length});
     f.nvar = c.nvar;
     const std::string path = temp_path("capacity.txt");
-    EXPECT_EXIT(
+    EXPECT_RUN_ENDS(
         STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
               f.nyears_model, f.missing_value, path, f.nseasons, f.data_kind, f.months_in_season,
               f.season_months, 12, f.calendar_switch, f.month_length_table, f.aggregation_switch,
               c.period, f.threshold, f.threshold_switch),
-        testing::ExitedWithCode(1), c.message)
+        c.message)
         << c.what;
     std::remove(path.c_str());
   }

@@ -14,7 +14,7 @@ namespace {
 // The days of one variable laid end to end in calendar order: position p holds the value of the
 // p-th day of the data set. Shifting a date by k days with DAY_POS or DAY_NEG moves its position
 // by k, a date outside the data set is a position outside 1..day_count, and the previous day of
-// position p is p - 1, across month and year ends and through months without days alike.
+// position p is p - 1, across month and year ends alike.
 constexpr int max_positions = max_years * max_months * max_days;
 RealVector day_values("sdsmooth_day_values", {max_positions});
 IntMatrix month_start("sdsmooth_month_start", {max_years, max_months});
@@ -42,10 +42,6 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
     for (int m = 1; m <= months_per_year; ++m) {
       const int length = month_length(m, y, base_year, data_set, calendar_switch,
                                       month_length_table, days_in_month);
-      if (length < 0) {
-        fail("SDSMOOTH: month " + std::to_string(m) + " of data set " + std::to_string(data_set) +
-             " has a negative length");
-      }
       month_start(y, m) = day_count + 1;
       month_days(y, m) = length;
       day_count += length;

@@ -6,6 +6,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/temp.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
@@ -265,7 +266,7 @@ TEST_F(SdsmoothTest, WidestWindowWithinCapacityAndBeyond) {
   EXPECT_GT(sd(1, 7, 1), 0.0f);
   Case wide = s;
   wide.window_half_width = 200;
-  EXPECT_EXIT(run(wide), testing::ExitedWithCode(1), "more than 54900 pairs");
+  EXPECT_RUN_ENDS(run(wide), "more than 54900 pairs");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "toolkit/testdata/leading_matrix.h"
 
 namespace {
@@ -73,9 +74,9 @@ TEST(CholeskyFactor, PositiveDefiniteMatrixIsReproducedByTheFactor) {
 
 TEST(CholeskyFactor, CapacitiesEndTheRun) {
   RealMatrix a = matrix_of(2, {4, 2, 2, 3});
-  EXPECT_EXIT(BBT(a, max_vars + 1, max_vars), testing::ExitedWithCode(1), "BBT: order 31");
+  EXPECT_RUN_ENDS(BBT(a, max_vars + 1, max_vars), "BBT: order 31");
   const int huge = std::numeric_limits<int>::max();
-  EXPECT_EXIT(BBT(a, 2, huge), testing::ExitedWithCode(1), "BBT: cannot create");
+  EXPECT_RUN_ENDS(BBT(a, 2, huge), "BBT: cannot create");
 }
 
 TEST(CholeskyFactor, OrderBelowOneChangesNothing) {

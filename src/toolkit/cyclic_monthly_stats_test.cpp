@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/temp.h"
 #include "toolkit/sample_stats.h"
 
@@ -182,12 +183,10 @@ TEST_F(CyclicMonthlyStatsTest, EmptyWindowSampleGivesFiniteStatistics) {
 }
 
 TEST_F(CyclicMonthlyStatsTest, CapacitiesEndTheRun) {
-  EXPECT_EXIT(AVSDM(aggregates, 1, 2, mean, sd, lag1, max_months + 1), testing::ExitedWithCode(1),
-              "AVSDM: 14 months");
-  EXPECT_EXIT(C_G_CORL_MONTH(aggregates, max_vars + 1, 2, 0, lag0_matrix, lag1_matrix, 12),
-              testing::ExitedWithCode(1), "C_G_CORL_MONTH: 31 variables");
-  EXPECT_EXIT(AVSDM(aggregates, 1, max_years + 1, mean, sd, lag1, 12), testing::ExitedWithCode(1),
-              "AVSDM: 151 years");
+  EXPECT_RUN_ENDS(AVSDM(aggregates, 1, 2, mean, sd, lag1, max_months + 1), "AVSDM: 14 months");
+  EXPECT_RUN_ENDS(C_G_CORL_MONTH(aggregates, max_vars + 1, 2, 0, lag0_matrix, lag1_matrix, 12),
+                  "C_G_CORL_MONTH: 31 variables");
+  EXPECT_RUN_ENDS(AVSDM(aggregates, 1, max_years + 1, mean, sd, lag1, 12), "AVSDM: 151 years");
 }
 
 }  // namespace

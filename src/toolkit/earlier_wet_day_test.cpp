@@ -9,6 +9,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/fail.h"
 #include "toolkit/calendar.h"
 
@@ -264,7 +265,7 @@ TEST_F(ZerosTest, DailyWalksFollowEachDataSetsCalendar) {
 
 TEST_F(ZerosTest, YearsBeyondTheCapacityEndTheRun) {
   nyears_obs = max_years + 1;
-  EXPECT_EXIT(run(), testing::ExitedWithCode(1), "obs_cal");
+  EXPECT_RUN_ENDS(run(), "obs_cal");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "toolkit/testdata/leading_matrix.h"
 #include "toolkit/testdata/matrix_fixture_reader.h"
 
@@ -150,18 +151,18 @@ TEST(MatrixInverse, SquareRootSquaredRebuildsPositiveDefiniteMatrix) {
   EXPECT_EQ(checked, 5);
 }
 
-TEST(MatrixInverseDeathTest, OrderAboveTheSizeEndsTheRun) {
+TEST(MatrixInverse, OrderAboveTheSizeEndsTheRun) {
   RealMatrix a("a", {max_vars, max_vars});
-  EXPECT_EXIT(SOLVE(a, max_vars + 1, max_vars), testing::ExitedWithCode(1), "SOLVE");
-  EXPECT_EXIT(SQROOT(a, max_vars + 1, max_vars), testing::ExitedWithCode(1), "SQROOT");
+  EXPECT_RUN_ENDS(SOLVE(a, max_vars + 1, max_vars), "SOLVE");
+  EXPECT_RUN_ENDS(SQROOT(a, max_vars + 1, max_vars), "SQROOT");
 }
 
 // The working arrays are sized from the size argument on every call, n = 1 included.
-TEST(MatrixInverseDeathTest, WorkingArraysThatCannotBeCreatedEndTheRun) {
+TEST(MatrixInverse, WorkingArraysThatCannotBeCreatedEndTheRun) {
   RealMatrix a("a", {max_vars, max_vars});
   const int huge = 2000000000;
-  EXPECT_EXIT(SOLVE(a, 1, huge), testing::ExitedWithCode(1), "SOLVE: cannot create");
-  EXPECT_EXIT(SQROOT(a, 2, huge), testing::ExitedWithCode(1), "SQROOT: cannot create");
+  EXPECT_RUN_ENDS(SOLVE(a, 1, huge), "SOLVE: cannot create");
+  EXPECT_RUN_ENDS(SQROOT(a, 2, huge), "SQROOT: cannot create");
 }
 
 }  // namespace

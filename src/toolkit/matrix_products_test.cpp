@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 
 namespace {
 
@@ -96,13 +97,13 @@ TEST(MatrixProducts, EverythingOutsideTheLeadingPartIsZero) {
   }
 }
 
-TEST(MatrixProductsDeathTest, OrderAboveTheSizeEndsTheRun) {
+TEST(MatrixProducts, OrderAboveTheSizeEndsTheRun) {
   RealMatrix a = filled_matrix(1.0f);
   RealMatrix c = filled_matrix(0.0f);
   RealVector x("x", {max_vars});
   RealVector y("y", {max_vars});
-  EXPECT_EXIT(MATMAT(a, a, c, max_vars + 1, max_vars), testing::ExitedWithCode(1), "MATMAT");
-  EXPECT_EXIT(MATMUL(a, x, y, max_vars + 1, max_vars), testing::ExitedWithCode(1), "MATMUL");
+  EXPECT_RUN_ENDS(MATMAT(a, a, c, max_vars + 1, max_vars), "MATMAT");
+  EXPECT_RUN_ENDS(MATMUL(a, x, y, max_vars + 1, max_vars), "MATMUL");
 }
 
 }  // namespace

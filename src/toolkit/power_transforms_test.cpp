@@ -8,6 +8,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/fail.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
@@ -149,10 +150,8 @@ TEST(BoxCoxTrans, NegativeShiftedValuesStayFinite) {
 TEST(BoxCoxTrans, CapacitiesEndTheRun) {
   RealVector x = series_of({1, 2, 3}, 3);
   float exponent, skewness, shift;
-  EXPECT_EXIT(BOXCOXTRANS(x, 4, 3, exponent, 0.0f, skewness, 0.05f), testing::ExitedWithCode(1),
-              "BOXCOXTRANS: 4 values");
-  EXPECT_EXIT(FINDSKEW(x, 4, 0.05f, shift, exponent, 3), testing::ExitedWithCode(1),
-              "FINDSKEW: 4 values");
+  EXPECT_RUN_ENDS(BOXCOXTRANS(x, 4, 3, exponent, 0.0f, skewness, 0.05f), "BOXCOXTRANS: 4 values");
+  EXPECT_RUN_ENDS(FINDSKEW(x, 4, 0.05f, shift, exponent, 3), "FINDSKEW: 4 values");
 }
 
 // Three series of the shape of the data arrays with the calendars of data sets 3, 1 and 2.
@@ -358,7 +357,7 @@ TEST_F(RescaleTest, ExponentZeroEndsTheRun) {
   exponent_a(1) = 1.0f;
   exponent_b(1) = 0.0f;
   exponent_c(1) = 1.0f;
-  EXPECT_EXIT(btranf(), testing::ExitedWithCode(1), "BTRANF: exponent 0 of variable 1 of series_b");
+  EXPECT_RUN_ENDS(btranf(), "BTRANF: exponent 0 of variable 1 of series_b");
 }
 
 TEST_F(RescaleTest, FactorSetsTheIdentityAndRescales) {
@@ -390,12 +389,11 @@ TEST_F(RescaleTest, FactorSetsTheIdentityAndRescales) {
 
 TEST_F(RescaleTest, CapacitiesEndTheRun) {
   set(a, 1, {1, 2, 3});
-  EXPECT_EXIT(tranf(1, 2), testing::ExitedWithCode(1),
-              "TRANF: variable 1 of series_a has more than 2");
+  EXPECT_RUN_ENDS(tranf(1, 2), "TRANF: variable 1 of series_a has more than 2");
   nyears_b = max_years + 1;
-  EXPECT_EXIT(tranf(), testing::ExitedWithCode(1), "TRANF: 151 years of series_b");
+  EXPECT_RUN_ENDS(tranf(), "TRANF: 151 years of series_b");
   nyears_b = 1;
-  EXPECT_EXIT(tranf(max_vars + 1), testing::ExitedWithCode(1), "TRANF: 31 variables");
+  EXPECT_RUN_ENDS(tranf(max_vars + 1), "TRANF: 31 variables");
 }
 
 }  // namespace

@@ -34,27 +34,39 @@ void BASIC(const RealVector& x, float& mean, float& sd, int n) {
 }
 
 void AVSDCOR(int n, float& r, float& mean_x, float& mean_y, float& sd_x, float& sd_y) {
+  AVSDCOR(work_x, work_y, n, r, mean_x, mean_y, sd_x, sd_y);
+}
+
+void AVSDCOR(const RealVector& x, const RealVector& y, int n, float& r, float& mean_x,
+             float& mean_y, float& sd_x, float& sd_y) {
   r = mean_x = mean_y = sd_x = sd_y = 0.0f;
   if (n <= 0) return;
   if (n > max_series) {
     fail("AVSDCOR: " + std::to_string(n) + " pairs exceed the work series of " +
          std::to_string(max_series) + " values");
   }
+  x.check(1, 1);
+  x.check(1, n);
+  y.check(1, 1);
+  y.check(1, n);
+  // Both ranges are checked once; the loops read the contiguous storage.
+  const float* xs = &x(1);
+  const float* ys = &y(1);
   const float rn = static_cast<float>(n);
   float sum_x = 0.0f;
   float sum_y = 0.0f;
-  for (int k = 1; k <= n; ++k) {
-    sum_x = static_cast<float>(static_cast<double>(sum_x) + work_x(k));
-    sum_y = static_cast<float>(static_cast<double>(sum_y) + work_y(k));
+  for (int k = 0; k < n; ++k) {
+    sum_x = static_cast<float>(static_cast<double>(sum_x) + xs[k]);
+    sum_y = static_cast<float>(static_cast<double>(sum_y) + ys[k]);
   }
   mean_x = static_cast<float>(static_cast<double>(sum_x) / rn);
   mean_y = static_cast<float>(static_cast<double>(sum_y) / rn);
   float sxx = 0.0f;
   float syy = 0.0f;
   float sxy = 0.0f;
-  for (int k = 1; k <= n; ++k) {
-    const float dx = static_cast<float>(static_cast<double>(work_x(k)) - mean_x);
-    const float dy = static_cast<float>(static_cast<double>(work_y(k)) - mean_y);
+  for (int k = 0; k < n; ++k) {
+    const float dx = static_cast<float>(static_cast<double>(xs[k]) - mean_x);
+    const float dy = static_cast<float>(static_cast<double>(ys[k]) - mean_y);
     sxx = static_cast<float>(static_cast<double>(sxx) + static_cast<double>(dx) * dx);
     syy = static_cast<float>(static_cast<double>(syy) + static_cast<double>(dy) * dy);
     sxy = static_cast<float>(static_cast<double>(sxy) + static_cast<double>(dx) * dy);

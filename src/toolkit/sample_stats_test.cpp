@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/temp.h"
 
 namespace {
@@ -100,10 +101,9 @@ TEST(Avsdcor, RunningSumsAreSinglePrecision) {
   EXPECT_EQ(mean_y, 1.0f);
 }
 
-TEST(AvsdcorDeathTest, MorePairsThanTheWorkSeriesEndsTheRun) {
+TEST(Avsdcor, MorePairsThanTheWorkSeriesEndsTheRun) {
   float r, mean_x, mean_y, sd_x, sd_y;
-  EXPECT_EXIT(AVSDCOR(max_series + 1, r, mean_x, mean_y, sd_x, sd_y), testing::ExitedWithCode(1),
-              "AVSDCOR");
+  EXPECT_RUN_ENDS(AVSDCOR(max_series + 1, r, mean_x, mean_y, sd_x, sd_y), "AVSDCOR");
 }
 
 TEST(Skew, MomentCoefficientWithGuards) {

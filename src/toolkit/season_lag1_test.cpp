@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/lag1_model.h"
@@ -139,7 +140,8 @@ TEST_F(SeasonTest, SinglePeriodLinksConsecutiveYears) {
   }
 }
 
-// A missing aggregate leaves every pair it is part of out of the samples of the model.
+// A missing aggregate leaves every pair it is part of out of the samples of the model; any other
+// value counts, however low.
 TEST_F(SeasonTest, MissingAggregatesLeaveTheirPairsOut) {
   const int nvar = 2, nyears = 10;
   const float missing = missing_aggregate;
@@ -152,7 +154,7 @@ TEST_F(SeasonTest, MissingAggregatesLeaveTheirPairsOut) {
   }
   aggregates(1, 4, 1) = missing;
   aggregates(2, 7, 1) = missing;
-  aggregates(2, 2, 1) = -1500.0f;  // valid however low
+  aggregates(2, 2, 1) = -1500.0f;
   // Correlation of the pairs (i at year y + lag_x, j at year y + lag_y) whose members are valid.
   auto valid_correlation = [&](int i, int j, int first, int lag_x, int lag_y, float empty) {
     int n = 0;
@@ -208,9 +210,9 @@ TEST_F(SeasonTest, SingleYearGivesFiniteModel) {
 }
 
 TEST_F(SeasonTest, MorePeriodsThanExtentEndTheRun) {
-  EXPECT_EXIT(
+  EXPECT_RUN_ENDS(
       C_G_CORL_SEASON(aggregates, 2, 5, coefficient, innovation, 0, nesting, 7, 3, max_seasons),
-      testing::ExitedWithCode(1), "C_G_CORL_SEASON");
+      "C_G_CORL_SEASON");
 }
 
 }  // namespace

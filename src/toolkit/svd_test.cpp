@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "toolkit/testdata/matrix_fixture_reader.h"
 
 namespace {
@@ -176,9 +177,9 @@ TEST(Svd, NonFiniteInputStopsWithTheIndexOfTheValueThatDidNotConverge) {
   }
 }
 
-TEST(SvdDeathTest, MatrixLargerThanTheLeadingDimensionEndsTheRun) {
+TEST(Svd, MatrixLargerThanTheLeadingDimensionEndsTheRun) {
   Decomposition d(max_vars + 1);
-  EXPECT_EXIT(decompose(d, max_vars + 1, max_vars + 1), testing::ExitedWithCode(1), "SVD");
+  EXPECT_RUN_ENDS(decompose(d, max_vars + 1, max_vars + 1), "SVD");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "toolkit/calendar.h"
 #include "toolkit/random.h"
 
@@ -383,7 +384,7 @@ TEST_F(AdjThresTest, DryListBeyondTheWorkSeriesEndsTheRun) {
   threshold(1) = 1.0f;
   set(obs(), 1, sample(1000, 900, 2.0f, 0.5f));
   set(cal(), 1, sample(static_cast<int>(walk(cal()).size()), 0, 2.0f, 0.5f));
-  EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "more than 54900 dry days");
+  EXPECT_RUN_ENDS(run(1), "more than 54900 dry days");
 }
 
 }  // namespace

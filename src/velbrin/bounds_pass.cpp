@@ -5,15 +5,16 @@
 #include "toolkit/across_year_stats.h"
 #include "velbrin/core_state.h"
 
+namespace velbrin {
+
 namespace {
 
-void daily_bounds(int period, int nvar, int nyears, int base_year, const IntVector& calendar_switch,
-                  const IntMatrix& month_length_table, int months_per_year, float missing_value) {
+void daily_bounds(const CoreSettings& s, int period, int nvar, int nyears, int base_year,
+                  int months_per_year, float missing_value) {
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
       for (int m = 1; m <= months_per_year; ++m) {
-        const int length =
-            core_month_length(0, period, base_year, y, m, calendar_switch, month_length_table);
+        const int length = s.month_length(period, base_year, y, m);
         for (int d = 1; d <= length; ++d) {
           const float w = working_copy(v, y, m, d);
           // A missing value stays missing and widens no bound.
@@ -64,15 +65,13 @@ void monthly_bounds(int period, int nvar, int nyears, int months_per_year) {
 
 }  // namespace
 
-void bounds_pass(int period, int nvar, int nyears, int base_year, int data_kind,
-                 const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                 int months_per_year, float missing_value, const RealVector& lower_limit,
-                 const RealVector& upper_limit) {
-  if (data_kind == 0) {
-    daily_bounds(period, nvar, nyears, base_year, calendar_switch, month_length_table,
-                 months_per_year, missing_value);
+void bounds_pass(const CoreSettings& s, const PassPosition& at) {
+  if (s.data_kind == 0) {
+    daily_bounds(s, at.period, s.nvar, at.nyears, at.base_year, s.months_per_year, s.missing_value);
   } else {
-    monthly_bounds(period, nvar, nyears, months_per_year);
+    monthly_bounds(at.period, s.nvar, at.nyears, s.months_per_year);
   }
-  limit_bounds(bound_low, bound_high, period, nvar, lower_limit, upper_limit);
+  limit_bounds(bound_low, bound_high, at.period, s.nvar, s.lower_limit, s.upper_limit);
 }
+
+}  // namespace velbrin

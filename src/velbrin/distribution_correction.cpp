@@ -10,14 +10,16 @@
 #include "velbrin/core_state.h"
 #include "velbrin/quantile_tables.h"
 
+namespace velbrin {
+
 namespace {
 
 // x + yO - yC with x placed in T, each sample read over its n valid values; a cell with an empty
-// sample and a missing value keep their value.
+// sample and a missing value (at or below missing) keep their value.
 template <typename Working, typename Calibration, typename Observed>
 bool map_value(float& x, const Working& t, int n_t, const Calibration& c, int n_c,
-               const Observed& o, int n_o, float missing_value) {
-  if (n_t < 1 || n_c < 1 || n_o < 1 || !(x > missing_value)) return false;
+               const Observed& o, int n_o, float missing) {
+  if (n_t < 1 || n_c < 1 || n_o < 1 || !(x > missing)) return false;
   const float p = exceedance_position(t, n_t, x);
   const float y_obs = value_at_position(o, n_o, p);
   const float y_cal = value_at_position(c, n_c, p);
@@ -120,7 +122,7 @@ void correct_daily(int period, int nvar, int window_half_width, const IntVector&
 void correct_cells(int period, int nvar, bool clip, Array<float, 3>& working, int count, int extent,
                    Array<float, 3>& cal_sorted, Array<float, 3>& cur_sorted,
                    const Array<float, 3>& obs_sorted, int nyears, int nyears_cal,
-                   int nyears_obs_cal, float missing_value) {
+                   int nyears_obs_cal) {
   if (period == 1) {
     CDFMS(working, nvar, nyears_cal, cal_sorted, count, max_vars, max_years, extent);
   }
@@ -130,12 +132,12 @@ void correct_cells(int period, int nvar, bool clip, Array<float, 3>& working, in
       auto t = [&](int r) { return cur_sorted(v, j, r); };
       auto c = [&](int r) { return cal_sorted(v, j, r); };
       auto o = [&](int r) { return obs_sorted(v, j, r); };
-      const int valid_t = valid_count(t, nyears, missing_value);
-      const int valid_c = valid_count(c, nyears_cal, missing_value);
-      const int valid_o = valid_count(o, nyears_obs_cal, missing_value);
+      const int valid_t = valid_count(t, nyears, missing_aggregate);
+      const int valid_c = valid_count(c, nyears_cal, missing_aggregate);
+      const int valid_o = valid_count(o, nyears_obs_cal, missing_aggregate);
       for (int y = 1; y <= nyears; ++y) {
         float x = working(v, y, j);
-        if (map_value(x, t, valid_t, c, valid_c, o, valid_o, missing_value)) {
+        if (map_value(x, t, valid_t, c, valid_c, o, valid_o, missing_aggregate)) {
           working(v, y, j) = clip ? clip_to_bounds(x, period, v) : x;
         }
       }
@@ -146,19 +148,19 @@ void correct_cells(int period, int nvar, bool clip, Array<float, 3>& working, in
 // Annual or triannual scale: working (variable, year index or block), one cell per variable.
 void correct_series(int period, int nvar, RealMatrix& working, RealMatrix& cal_sorted,
                     RealMatrix& cur_sorted, const RealMatrix& obs_sorted, int n_steps, int n_cal,
-                    int n_obs, float missing_value) {
+                    int n_obs) {
   if (period == 1) CDFY(working, nvar, n_cal, cal_sorted, max_vars, max_years);
   CDFY(working, nvar, n_steps, cur_sorted, max_vars, max_years);
   for (int v = 1; v <= nvar; ++v) {
     auto t = [&](int r) { return cur_sorted(v, r); };
     auto c = [&](int r) { return cal_sorted(v, r); };
     auto o = [&](int r) { return obs_sorted(v, r); };
-    const int valid_t = valid_count(t, n_steps, missing_value);
-    const int valid_c = valid_count(c, n_cal, missing_value);
-    const int valid_o = valid_count(o, n_obs, missing_value);
+    const int valid_t = valid_count(t, n_steps, missing_aggregate);
+    const int valid_c = valid_count(c, n_cal, missing_aggregate);
+    const int valid_o = valid_count(o, n_obs, missing_aggregate);
     for (int y = 1; y <= n_steps; ++y) {
       float x = working(v, y);
-      if (map_value(x, t, valid_t, c, valid_c, o, valid_o, missing_value))
+      if (map_value(x, t, valid_t, c, valid_c, o, valid_o, missing_aggregate))
         working(v, y) = clip_to_bounds(x, period, v);
     }
   }
@@ -166,26 +168,28 @@ void correct_series(int period, int nvar, RealMatrix& working, RealMatrix& cal_s
 
 }  // namespace
 
-void correct_distribution(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                          int data_kind, int window_half_width, const IntVector& days_in_month,
-                          const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                          int months_per_year, int nseasons, int nyears_obs_cal,
-                          int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
-                          int base_year_model_val, float missing_value) {
-  if (nesting_table(time_scale, 2) == 0) return;
-  const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
-  const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
+void correct_distribution(const CoreSettings& s, const PassPosition& at, int time_scale) {
+  if (s.nesting_table(time_scale, CorrectionType::sd_or_distribution) == 0) return;
+  const int period = at.period;
+  const int nvar = s.nvar;
+  const int nyears = at.nyears;
+  const int base_year = at.base_year;
+  const int nyears_model_cal = s.nyears_model_cal;
+  const int nyears_obs_cal = s.nyears_obs_cal;
+  const int months_per_year = s.months_per_year;
+  const int nseasons = s.nseasons;
+  const int data_kind = s.data_kind;
 
   switch (time_scale) {
     case TimeScale::daily:
-      correct_daily(period, nvar, window_half_width, days_in_month, calendar_switch,
-                    month_length_table, months_per_year, nyears, base_year, missing_value);
+      correct_daily(period, nvar, s.window_half_width, s.days_in_month, s.calendar_switch,
+                    s.month_length_table, months_per_year, nyears, base_year, s.missing_value);
       break;
     case TimeScale::monthly:
       // The monthly working series of daily data is never clipped.
       correct_cells(period, nvar, data_kind != 0, working_month, months_per_year, max_months,
                     cal_sorted_month, cur_sorted_month, obs_sorted_month, nyears, nyears_model_cal,
-                    nyears_obs_cal, missing_aggregate);
+                    nyears_obs_cal);
       break;
     case TimeScale::seasonal:
       // The statistics of the series as the step finds it replace the calibration set; the
@@ -196,8 +200,7 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
               max_seasons);
       }
       correct_cells(period, nvar, true, working_season, nseasons, max_seasons, cal_sorted_season,
-                    cur_sorted_season, obs_sorted_season, nyears, nyears_model_cal, nyears_obs_cal,
-                    missing_aggregate);
+                    cur_sorted_season, obs_sorted_season, nyears, nyears_model_cal, nyears_obs_cal);
       break;
     case TimeScale::annual:
       if (period == 1) {
@@ -205,7 +208,7 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
               cal_stats_year.lag1, cal_stats_year.minimum, cal_stats_year.maximum);
       }
       correct_series(period, nvar, working_year, cal_sorted_year, cur_sorted_year, obs_sorted_year,
-                     nyears, nyears_model_cal, nyears_obs_cal, missing_aggregate);
+                     nyears, nyears_model_cal, nyears_obs_cal);
       break;
     case TimeScale::triannual:
       if (period == 1) {
@@ -214,10 +217,11 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
               cal_stats_triannual.maximum);
       }
       correct_series(period, nvar, working_triannual, cal_sorted_triannual, cur_sorted_triannual,
-                     obs_sorted_triannual, n_blocks_model, n_blocks_cal, n_blocks_obs,
-                     missing_aggregate);
+                     obs_sorted_triannual, n_blocks_model, n_blocks_cal, n_blocks_obs);
       break;
     default:
       break;
   }
 }
+
+}  // namespace velbrin

@@ -1,5 +1,9 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+
+namespace velbrin {
 
 // SD correction of the working series of time scale time_scale (2 monthly, 3 seasonal, 4 annual)
 // in period (1 calibration, 2 validation): each value becomes
@@ -13,5 +17,6 @@
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2,
 // as the first half of steps 6, 10 and 14 (after the scale's mean correction, immediately before
 // correct_distribution of the same scale).
-void correct_sd(int time_scale, int period, const IntMatrix& nesting_table, int nvar, int data_kind,
-                int months_per_year, int nseasons, int nyears_model_cal, int nyears_model_val);
+void correct_sd(const CoreSettings& settings, const PassPosition& at, int time_scale);
+
+}  // namespace velbrin

@@ -3,6 +3,7 @@
 // format, the run exits 0, and an unreadable record stops the run with exit status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -222,6 +223,12 @@ TEST_P(DriverInputE2E, MissingSeriesFileEndsTheRunNamingIt) {
   const RunResult run = e2e::run_program(program(), dir.path());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(contains(run.err, "obs_val.dat")) << run.err;
+  // The run ends by one line on standard error, after the open console line has been ended.
+  EXPECT_EQ(run.err.rfind("Error: ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err.back(), '\n');
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(run.out.back(), '\n');
 }
 
 TEST_P(DriverInputE2E, MoreYearsThanTheDataArraysHoldEndTheRunNamingTheSetting) {
@@ -236,16 +243,7 @@ TEST_P(DriverInputE2E, MoreYearsThanTheDataArraysHoldEndTheRunNamingTheSetting) 
 }
 
 TEST_P(DriverInputE2E, CrLfInputsAndNamesIndentedByBlanksAndTabsGiveTheSameRun) {
-  const std::vector<std::string> outputs = {"corrected_cal.dat",
-                                            "corrected_val.dat",
-                                            "stats_raw_cal.txt",
-                                            "stats_raw_val.txt",
-                                            "stats_corrected_cal.txt",
-                                            "stats_corrected_val.txt",
-                                            "P1_fact.plt",
-                                            "P2_fact.plt",
-                                            "P3_fact.plt",
-                                            "P4_fact.plt"};
+  const std::vector<std::string>& outputs = e2e::run_output_files();
   const RunResult plain = e2e::run_program(program(), dir.path());
   ASSERT_EQ(plain.exit_status, 0) << plain.err;
   std::vector<std::string> expected;

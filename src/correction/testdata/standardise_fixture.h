@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/expect_run_ends.h"
 #include "common/standardise.h"
 #include "toolkit/calendar.h"
 
@@ -218,10 +219,10 @@ class StandardiseFixture : public testing::Test {
   void seasons_must_cover_every_month() {
     nesting_table(1, 1) = 1;
     months_in_season(4) = 2;  // November in no season
-    EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 11 belongs to no season");
+    EXPECT_RUN_ENDS(run(1), "month 11 belongs to no season");
     months_in_season(4) = 3;
     months_in_season(3) = 0;
-    EXPECT_EXIT(run(1), testing::ExitedWithCode(1), "month 6 belongs to no season");
+    EXPECT_RUN_ENDS(run(1), "month 6 belongs to no season");
   }
 
   int data_kind = 0;
