@@ -38,6 +38,7 @@ TEST(CorrectionFramePassPlan, PassCountFollowsIterationsAndCrossSwitchSum) {
       {{{2, 4, -1}}, 2, -1, 3},                       // a -1 lowers the sum
       {{{2, 4, 1}, {4, 4, -1}}, 2, 0, 3},             // 1 and -1 cancel: no extra pass
       {{{2, 4, 1}, {4, 4, -1}, {5, 5, 1}}, 1, 1, 3},  // triannual lag-1 cross counts too
+      {{{1, 4, 1}, {2, 5, 1}, {5, 4, 1}}, 1, 3, 3},   // every scale's cross switches count
       {{}, -1, 0, 0},                                 // no pass at all
   };
   for (const auto& row : rows) {
