@@ -35,8 +35,9 @@ class AskarnAggregation : public testing::Test {
   }
 };
 
-TEST_F(AskarnAggregation, MonthIsTheMeanOfEveryDaySlotOfItsLength) {
-  // February 2000 (leap, standard calendar): 29 slots, missing values averaged like the others.
+TEST_F(AskarnAggregation, MonthIsTheMeanOfTheValidDaysOfItsLength) {
+  // February 2000 (leap, standard calendar): 29 slots, the missing day left out.
+  settings.missing_value = -999.0f;
   for (int d = 1; d <= 31; ++d) series_daily_corrected(1, 1, 2, d) = (float)d;
   series_daily_corrected(1, 1, 2, 3) = -999.0f;
   // February 2001: 28 slots.
@@ -45,8 +46,8 @@ TEST_F(AskarnAggregation, MonthIsTheMeanOfEveryDaySlotOfItsLength) {
   aggregate_months(settings, at());
 
   float sum = 0.0f;
-  for (int d = 1; d <= 29; ++d) sum += d == 3 ? -999.0f : (float)d;
-  EXPECT_EQ(series_monthly_raw(1, 1, 2), (float)((double)sum / 29));
+  for (int d = 1; d <= 29; ++d) sum += d == 3 ? 0.0f : (float)d;
+  EXPECT_EQ(series_monthly_raw(1, 1, 2), (float)((double)sum / 28));
   EXPECT_EQ(series_monthly(1, 1, 2), series_monthly_raw(1, 1, 2));
   EXPECT_EQ(series_monthly_corrected(1, 1, 2), series_monthly_raw(1, 1, 2));
   EXPECT_EQ(series_monthly_raw(1, 2, 2), 2.0f);

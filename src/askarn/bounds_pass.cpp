@@ -1,6 +1,7 @@
 #include "askarn/bounds_pass.h"
 
 #include "askarn/core_state.h"
+#include "common/missing.h"
 #include "correction/value_bounds.h"
 #include "toolkit/across_year_stats.h"
 
@@ -11,7 +12,10 @@ void standardise_daily(const CoreSettings& settings, const PassPosition& at) {
       for (int j = 1; j <= settings.months_per_year; ++j) {
         const int month_days = settings.month_length(at.period, at.base_year, i, j);
         for (int k = 1; k <= month_days; ++k) {
-          const double anomaly = (double)series_daily_raw(v, i, j, k) - mean_model_daily(v, j, k);
+          const float raw = series_daily_raw(v, i, j, k);
+          // A missing day stays missing.
+          if (!(raw > settings.missing_value)) continue;
+          const double anomaly = (double)raw - mean_model_daily(v, j, k);
           const float sd_model = sd_model_daily(v, j, k);
           const double scaled =
               sd_model != 0.0f ? anomaly * sd_obs_daily(v, j, k) / sd_model : anomaly;
@@ -33,10 +37,11 @@ void standardise_monthly(const CoreSettings& settings, const PassPosition& at) {
   for (int v = 1; v <= s.nvar; ++v) {
     for (int i = 1; i <= at.nyears; ++i) {
       for (int j = 1; j <= s.months_per_year; ++j) {
-        const float value =
-            (float)(((double)series_monthly_raw(v, i, j) - mean_model_monthly(v, j)) *
-                        sd_obs_monthly(v, j) / sd_model_monthly(v, j) +
-                    mean_obs_monthly(v, j));
+        const float raw = series_monthly_raw(v, i, j);
+        if (!valid_aggregate(raw)) continue;
+        const float value = (float)(((double)raw - mean_model_monthly(v, j)) *
+                                        sd_obs_monthly(v, j) / sd_model_monthly(v, j) +
+                                    mean_obs_monthly(v, j));
         series_monthly(v, i, j) = value;
         series_monthly_corrected(v, i, j) = value;
       }
@@ -50,6 +55,7 @@ void set_value_bounds(const CoreSettings& settings, const PassPosition& at) {
     for (int i = 1; i <= at.nyears; ++i) {
       for (int j = 1; j <= s.months_per_year; ++j) {
         if (s.data_kind != 0) {
+          if (!valid_aggregate(series_monthly_corrected(v, i, j))) continue;
           widen_bounds(low_bound, high_bound, at.period, v, series_monthly_corrected(v, i, j),
                        sd_obs_monthly(v, j));
           continue;

@@ -45,14 +45,17 @@ TEST_F(AskarnBoundsPass, DailyStandardisationMapsModelMomentsOntoObservedOnes) {
   const struct {
     float raw, mean_model, sd_model, mean_obs, sd_obs, expected;
   } rows[] = {
-      {4.0f, 4.0f, 2.0f, 10.0f, 3.0f, 10.0f},  // the model mean becomes the observed mean
-      {6.0f, 4.0f, 2.0f, 10.0f, 3.0f, 13.0f},  // one model SD becomes one observed SD
-      {6.0f, 4.0f, 3.0f, 10.0f, 3.0f, 12.0f},  // equal SDs: a shift only
-      {6.0f, 4.0f, 0.0f, 10.0f, 3.0f, 12.0f},  // model SD 0: a shift only, no division
-      {missing, 0.0f, 1.0f, 0.0f, 2.0f, 2.0f * missing},  // missing days are standardised too
+      {4.0f, 4.0f, 2.0f, 10.0f, 3.0f, 10.0f},      // the model mean becomes the observed mean
+      {6.0f, 4.0f, 2.0f, 10.0f, 3.0f, 13.0f},      // one model SD becomes one observed SD
+      {6.0f, 4.0f, 3.0f, 10.0f, 3.0f, 12.0f},      // equal SDs: a shift only
+      {6.0f, 4.0f, 0.0f, 10.0f, 3.0f, 12.0f},      // model SD 0: a shift only, no division
+      {missing, 0.0f, 1.0f, 0.0f, 2.0f, missing},  // a missing day stays missing
   };
   for (const auto& row : rows) {
+    // As the pass driver starts a period: the daily series equal to the raw one.
     series_daily_raw(1, 1, 3, 7) = row.raw;
+    series_daily(1, 1, 3, 7) = row.raw;
+    series_daily_corrected(1, 1, 3, 7) = row.raw;
     mean_model_daily(1, 3, 7) = row.mean_model;
     sd_model_daily(1, 3, 7) = row.sd_model;
     mean_obs_daily(1, 3, 7) = row.mean_obs;

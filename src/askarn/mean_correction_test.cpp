@@ -107,11 +107,12 @@ TEST_F(MeanCorrection, DailyScaleUsesTheCalendarDayMeansOfEveryDayOfThePeriod) {
     for (int m = 1; m <= 12; ++m)
       for (int d = 1; d <= 31; ++d)
         for (int v = 1; v <= nvar; ++v) series_daily_raw(v, y, m, d) = 10.0f;
-  series_daily_raw(1, 3, 6, 1) = -999.0f;  // a missing day is moved like any other
+  settings.missing_value = -999.0f;
+  series_daily_raw(1, 3, 6, 1) = -999.0f;  // a missing day stays missing
   correct_mean(settings, at(), 1);
   EXPECT_EQ(series_daily(1, 1, 1, 1), 11.5f);
   EXPECT_EQ(series_daily_corrected(1, 5, 12, 31), 11.5f);
-  EXPECT_EQ(series_daily(1, 3, 6, 1), -997.5f);
+  EXPECT_EQ(series_daily(1, 3, 6, 1), -999.0f);
   EXPECT_EQ(series_daily_corrected(2, 2, 7, 9),
             static_cast<float>((10.0 - static_cast<double>(0.7f)) + static_cast<double>(0.09f)));
   // February 29 of 2000 is in the calendar, that of 2001 and April 31 are not.
@@ -139,6 +140,7 @@ TEST_F(MeanCorrection, ClipsOnlyAtTheFinestScaleOfTheData) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", data kind " << c.data_kind);
     SetUp();
     settings.data_kind = c.data_kind;
+    settings.missing_value = -999.0f;
     settings.nesting_table(c.scale, 1) = 1;
     nyears_period = 2;
     nblocks_period = 2;

@@ -4,6 +4,7 @@
 #include "askarn/mean_correction.h"
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
 
@@ -23,8 +24,9 @@ float sd_ratio(float observed_sd, float calibration_sd) {
   return r;
 }
 
-// (x - c) * r + c about the current mean c, rounded once.
+// (x - c) * r + c about the current mean c, rounded once; a missing aggregate is left as it is.
 float rescaled(float x, float current_mean, float ratio) {
+  if (!valid_aggregate(x)) return x;
   return static_cast<float>((static_cast<double>(x) - static_cast<double>(current_mean)) *
                                 static_cast<double>(ratio) +
                             static_cast<double>(current_mean));
@@ -48,6 +50,8 @@ void daily_member(const CoreSettings& settings, const PassPosition& at) {
         const int length = settings.month_length(at.period, at.base_year, y, m);
         for (int d = 1; d <= length; ++d) {
           const float r = sd_ratio(sd_obs_daily(v, m, d), sd_model_daily(v, m, d));
+          // A missing day stays missing.
+          if (!(series_daily_raw(v, y, m, d) > s.missing_value)) continue;
           const float x = clip_to_bounds(
               rescaled(series_daily(v, y, m, d), mean_cur_daily(v, m, d), r), at.period, v);
           series_daily(v, y, m, d) = x;
@@ -75,7 +79,7 @@ void cell_member(const CoreSettings& settings, const PassPosition& at, Array<flo
       for (int k = 1; k <= count; ++k) {
         const float r = sd_ratio(observed_sd(v, k), model_sd(v, k));
         float x = rescaled(working(v, y, k), current_mean(v, k), r);
-        if (clip) x = clip_to_bounds(x, at.period, v);
+        if (clip && valid_aggregate(x)) x = clip_to_bounds(x, at.period, v);
         working(v, y, k) = x;
         corrected(v, y, k) = x;
       }
