@@ -10,7 +10,9 @@
 #include "toolkit/calendar.h"
 #include "toolkit/lag1_model.h"
 
-#if defined(__x86_64__)
+// The wide sums are compiled for AVX2 by GCC's target pragma; other compilers build the plain
+// loops.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define HALVET_WIDE_VECTORS 1
 #endif
