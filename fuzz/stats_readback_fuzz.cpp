@@ -2,9 +2,14 @@
 // monthly data; 1: the number of variables less 1 (0 to 29). The rest is the statistics file.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "common/dimension.h"
 #include "fuzz_support.h"
@@ -24,7 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return dir;
   }();
   if (chdir(fuzz::work_dir().c_str()) != 0) std::abort();
-  fuzz::run_reader([&] { SCALE_STAT(path, nvar, 1, max_vars, data_kind); });
+  fuzz::run_reader([&] {
+    SCALE_STAT(path, nvar, 1, max_vars, data_kind);
+    // No NaN or infinity reaches the plot factor file.
+    std::ifstream plot(plot_factor_file_name(1));
+    std::string text((std::istreambuf_iterator<char>(plot)), std::istreambuf_iterator<char>());
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    fuzz::check(text.find("nan") == std::string::npos && text.find("inf") == std::string::npos,
+                "the plot factor file holds a value that is not finite");
+  });
   if (chdir(home.c_str()) != 0) std::abort();
   return 0;
 }
