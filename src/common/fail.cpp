@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "common/console.h"
 #include "common/printable.h"
@@ -26,18 +27,31 @@ int end_run(const RunEnded& ended) {
 
 namespace {
 
+// The stage named in the message of an arithmetic fault, with its line end: filled before the
+// stage runs, only read by the handler.
+char fault_stage[512] = "\n";
+std::size_t fault_stage_length = 1;
+
 // The trap comes from the faulting instruction of this thread itself, never from outside, so the
 // handler may end the console line as end_run() does before it writes and leaves.
 void on_arithmetic_fault(int) {
   console_end();
   static const char text[] =
-      "Error: arithmetic fault (division by zero, invalid operation or overflow)\n";
+      "Error: arithmetic fault (division by zero, invalid operation or overflow)";
   ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
+  ignored = write(STDERR_FILENO, fault_stage, fault_stage_length);
   (void)ignored;
   _exit(1);
 }
 
 }  // namespace
+
+void set_arithmetic_fault_stage(const std::string& stage) {
+  std::string text = stage.empty() ? std::string() : " in " + printable(stage);
+  text = text.substr(0, sizeof fault_stage - 1) + "\n";
+  std::memcpy(fault_stage, text.data(), text.size());
+  fault_stage_length = text.size();
+}
 
 void trap_arithmetic_faults() {
   std::feclearexcept(FE_ALL_EXCEPT);

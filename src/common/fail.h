@@ -30,3 +30,8 @@ int end_run(const RunEnded& ended);
 // line is ended, one message written on standard error, and the process exits with status 1.
 // Underflow and inexact results stay silent.
 void trap_arithmetic_faults();
+
+// Names the stage of the run that runs from now on, and what in the inputs can make it fault, in
+// the message of an arithmetic fault: "Error: arithmetic fault (...) in <stage>". An empty stage
+// names none.
+void set_arithmetic_fault_stage(const std::string& stage);

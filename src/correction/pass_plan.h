@@ -4,6 +4,18 @@
 // The gate and the pass plan of a correction core, read off nesting_table (time scale,
 // correction type).
 
+// Where a step of a correction pass stands: the pass (1 the bounds pass), the period (1
+// calibration, model_cal; 2 validation, model_val; also the period's data-set number), the
+// number of years and base year of the period's model data, and whether the pass is the extra
+// pass. The pass driver makes one per period of each pass and hands it to every step.
+struct PassPosition {
+  int pass;
+  int period;
+  int nyears;
+  int base_year;
+  bool extra_pass;
+};
+
 // The 25 switches of nesting_table (n_time_scales by n_correction_types) added as a real sum.
 float nesting_switch_sum(const IntMatrix& nesting_table);
 

@@ -8,6 +8,7 @@
 #include "common/freeform.h"
 #include "common/printable.h"
 #include "common/text_file.h"
+#include "correction/pass_plan.h"
 
 void CHECK_BLANK(std::string& name) {
   const std::size_t first = name.find_first_not_of(" \t");
@@ -86,6 +87,14 @@ class ControlReader {
     }
     const ReadResult result = read_free_text(text_field(line, 13, 80), targets_of(dues));
     check(result, dues, file_.line_number());
+    for (int type = 1; type <= n_correction_types; ++type) {
+      const int value = nesting_table(time_scale, type);
+      if (value < -1 || value > 1) {
+        fail_at(path_, file_.line_number(),
+                indexed("nesting_table", time_scale, type) + " is " + std::to_string(value) +
+                    "; a nesting switch is -1, 0 or 1");
+      }
+    }
   }
 
   // The limits record of variable i. A threshold variable's record is read again from the
@@ -140,9 +149,15 @@ class ControlReader {
   InputFile file_;
 };
 
-// A data set's number of years and start year; the start year is kept as the base year.
-void read_years(ControlReader& reader, int& nyears, int& base_year, const std::string& nyears_name,
-                const std::string& data_set) {
+// The calendar years that the five-column year field of the corrected series files can hold.
+constexpr int first_written_year = -9999;
+constexpr int last_written_year = 99999;
+
+// A data set's number of years and start year; the start year is kept as the base year. The
+// calendar years of a model data set are written to its corrected series file, so they must fit
+// its year field. Gives the line read.
+int read_years(ControlReader& reader, int& nyears, int& base_year, const std::string& nyears_name,
+               const std::string& data_set, bool written) {
   int start_year = 0;
   reader.values({{nyears, nyears_name}, {start_year, "the start year of the " + data_set}});
   if (start_year == std::numeric_limits<int>::min()) {
@@ -151,7 +166,30 @@ void read_years(ControlReader& reader, int& nyears, int& base_year, const std::s
                 "; the year before it is beyond the integer range");
   }
   base_year = start_year - 1;
+  const long long last_year = static_cast<long long>(base_year) + nyears;
+  if (written && nyears > 0 && (start_year < first_written_year || last_year > last_written_year)) {
+    fail_at(reader.path(), reader.line_number(),
+            "the start year of the " + data_set + " is " + std::to_string(start_year) + " and " +
+                nyears_name + " is " + std::to_string(nyears) + "; its calendar years " +
+                std::to_string(start_year) + " to " + std::to_string(last_year) +
+                " do not fit the year field of the corrected series files (" +
+                std::to_string(first_written_year) + " to " + std::to_string(last_written_year) +
+                ")");
+  }
+  return reader.line_number();
 }
+
+// A count that must not be negative, read on the line last read.
+void check_not_negative(const ControlReader& reader, const std::string& setting, int value) {
+  if (value < 0) {
+    fail_at(reader.path(), reader.line_number(),
+            setting + " is " + std::to_string(value) + "; it cannot be negative");
+  }
+}
+
+const char* const data_set_names[n_data_sets] = {"model calibration data", "model validation data",
+                                                 "observed calibration data",
+                                                 "observed validation data"};
 
 [[noreturn]] void beyond_capacity(const ControlReader& reader, int line, const std::string& setting,
                                   int value, int capacity) {
@@ -167,20 +205,20 @@ void read_control_file(const std::string& path, RunSettings& s) {
 
   reader.skip();
   reader.skip();
-  read_years(reader, s.nyears_obs_cal, s.base_year_obs_cal, "nyears_obs_cal",
-             "observed calibration data");
+  const int obs_cal_years_line = read_years(reader, s.nyears_obs_cal, s.base_year_obs_cal,
+                                            "nyears_obs_cal", "observed calibration data", false);
   reader.skip();
   reader.name(s.obs_cal_file, "obs_cal_file");
   reader.skip();
   reader.skip();
   read_years(reader, s.nyears_obs_val, s.base_year_obs_val, "nyears_obs_val",
-             "observed validation data");
+             "observed validation data", false);
   reader.skip();
   reader.name(s.obs_val_file, "obs_val_file");
   reader.skip();
   reader.skip();
-  read_years(reader, s.nyears_model_cal, s.base_year_model_cal, "nyears_model_cal",
-             "model calibration data");
+  const int model_cal_years_line = read_years(reader, s.nyears_model_cal, s.base_year_model_cal,
+                                              "nyears_model_cal", "model calibration data", true);
   reader.skip();
   reader.name(s.model_cal_file, "model_cal_file");
   reader.skip();
@@ -192,7 +230,7 @@ void read_control_file(const std::string& path, RunSettings& s) {
   reader.skip();
   reader.skip();
   read_years(reader, s.nyears_model_val, s.base_year_model_val, "nyears_model_val",
-             "model validation data");
+             "model validation data", true);
   reader.skip();
   reader.name(s.model_val_file, "model_val_file");
   reader.skip();
@@ -208,6 +246,13 @@ void read_control_file(const std::string& path, RunSettings& s) {
   reader.values({{s.data_kind, "data_kind"}});
   reader.skip();
   reader.values({{s.n_iterations, "n_iterations"}});
+  check_not_negative(reader, "n_iterations", s.n_iterations);
+  // A correction runs n_iterations + 2 passes at most, counted in int.
+  if (s.n_iterations > std::numeric_limits<int>::max() - 2) {
+    fail_at(path, reader.line_number(),
+            "n_iterations is " + std::to_string(s.n_iterations) +
+                "; its pass count, n_iterations + 2, goes beyond the integer range");
+  }
   reader.skip();
   reader.values({{s.missing_value, "missing_value"}});
   reader.skip();
@@ -217,6 +262,7 @@ void read_control_file(const std::string& path, RunSettings& s) {
   if (daily) {
     reader.skip();
     reader.values({{s.window_half_width, "window_half_width"}});
+    check_not_negative(reader, "window_half_width", s.window_half_width);
     reader.skip();
     reader.values({{s.calendar_switch(1), indexed("calendar_switch", 1)},
                    {s.calendar_switch(2), indexed("calendar_switch", 2)},
@@ -271,7 +317,43 @@ void read_control_file(const std::string& path, RunSettings& s) {
             {s.month_length_table(month, set), indexed("month_length_table", month, set)});
       }
       reader.values(lengths);
+      // Only the columns of data sets with their own calendar are used.
+      for (int set = 1; set <= n_data_sets; ++set) {
+        const int length = s.month_length_table(month, set);
+        if (s.calendar_switch(set) != 0 && length < 1) {
+          fail_at(path, reader.line_number(),
+                  indexed("month_length_table", month, set) + " is " + std::to_string(length) +
+                      ": month " + std::to_string(month) + " of the own calendar of the " +
+                      data_set_names[set - 1] + " must have at least 1 day");
+        }
+      }
+    }
+  } else if (daily) {
+    for (int set = 1; set <= n_data_sets; ++set) {
+      if (s.calendar_switch(set) != 0) {
+        fail(indexed("calendar_switch", set) + " is " + std::to_string(s.calendar_switch(set)) +
+             " in " + path + ", so the " + data_set_names[set - 1] +
+             " use their own calendar, but the calendar switches add up to 0 or less and no "
+             "month-length table is read: its months would have no days");
+      }
     }
   }
   reader.close();
+
+  // A correction fits on the calibration data, so it needs years of both.
+  if (!nesting_switches_sum_to_zero(s.nesting_table)) {
+    const struct {
+      int nyears, line;
+      const char *setting, *data_set;
+    } needed[] = {
+        {s.nyears_obs_cal, obs_cal_years_line, "nyears_obs_cal", data_set_names[2]},
+        {s.nyears_model_cal, model_cal_years_line, "nyears_model_cal", data_set_names[0]}};
+    for (const auto& data : needed) {
+      if (data.nyears < 1) {
+        fail_at(path, data.line,
+                std::string(data.setting) + " is " + std::to_string(data.nyears) +
+                    "; the correction needs at least one year of " + data.data_set);
+      }
+    }
+  }
 }

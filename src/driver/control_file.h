@@ -10,7 +10,12 @@
 // by CHECK_BLANK; a threshold of 0 or none becomes 1.0E-8. A missing file, the file ending where
 // a record is due, a value of the wrong kind, a blank file name, a threshold variable whose
 // threshold is not on its limits line, and nvar, nseasons or a season's month count beyond
-// capacity end the run naming the file and line.
+// capacity end the run naming the file and line. So do settings that a run cannot honour: a
+// nesting switch other than -1, 0 or 1; a negative n_iterations or window_half_width, or an
+// n_iterations whose pass count does not fit an int; calendar years of a model data set outside
+// the year field of the corrected series files (-9999 to 99999); a month of fewer than 1 day in
+// an own calendar (or an own calendar whose table is not read); and, when any nesting switch is
+// set, fewer than 1 year of observed or model calibration data.
 void read_control_file(const std::string& path, RunSettings& settings);
 
 // Moves the name to the front past its leading blanks and TABs, filled up with blanks at its end

@@ -142,14 +142,20 @@ TEST(ControlFile, DailyFixtureFillsEverySetting) {
 }
 
 TEST(ControlFile, SwitchesAddingUpToZeroLeaveTheMonthLengthTableUnread) {
-  // Switches 1 0 -1 0 and a file that ends right after the last limits record.
-  const RunSettings s = read(fixture("control_daily_standard.dat"));
-  EXPECT_EQ(s.calendar_switch(1), 1);
-  EXPECT_EQ(s.calendar_switch(3), -1);
+  // A file that ends right after the last limits record: with switches 0 0 0 0 that is all.
+  std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
+  lines[46] = "0 0 0 0";
+  const RunSettings s = read(write_temp("standard_calendars", lines));
   EXPECT_EQ(s.upper_limit(3), 1.5E6f);
   for (int m = 1; m <= max_months; ++m) {
     for (int set = 1; set <= 4; ++set) EXPECT_EQ(s.month_length_table(m, set), 0);
   }
+  // Switches 1 0 -1 0 add up to 0 too, but would give two data sets months of no days.
+  const std::string path = fixture("control_daily_standard.dat");
+  EXPECT_RUN_ENDS(read(path),
+                  "^calendar_switch\\(1\\) is 1 in " + path +
+                      ", so the model calibration data use their own calendar, but the calendar "
+                      "switches add up to 0 or less and no month-length table is read");
 }
 
 TEST(ControlFile, MonthlyFixtureSkipsTheDailyRecords) {
@@ -185,6 +191,7 @@ TEST(ControlFile, NegativeCountsReadNoRecordsOfTheirGroups) {
   // nvar -1 and nseasons -2: no limits or season records; the season counts line still goes.
   std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
   lines[34] = "-1";
+  lines[46] = "0 0 0 0";
   lines[55] = "-2";
   lines.erase(lines.begin() + 67, lines.end());         // the limits records
   lines.erase(lines.begin() + 59, lines.begin() + 63);  // the season records

@@ -1,6 +1,7 @@
 #include "driver/series_reader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -160,5 +161,41 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
   for (const SeriesFile& series : files) {
     read_series_file(series, record, nvar, data_kind, months_per_year, days_in_month,
                      calendar_switch, month_length_table, missing_value, seed);
+  }
+}
+
+void check_valid_values(const RunSettings& s, const DataArray& obs_val) {
+  const struct {
+    const std::string& name;
+    const DataArray& data;
+    int nyears, base_year, data_set;
+  } files[4] = {
+      {s.model_cal_file, model_cal, s.nyears_model_cal, s.base_year_model_cal, 1},
+      {s.model_val_file, model_val, s.nyears_model_val, s.base_year_model_val, 2},
+      {s.obs_cal_file, obs_cal, s.nyears_obs_cal, s.base_year_obs_cal, 3},
+      {s.obs_val_file, obs_val, s.nyears_obs_val, s.base_year_obs_val, 4},
+  };
+  for (const auto& series : files) {
+    for (int v = 1; v <= s.nvar; ++v) {
+      bool valid = false;
+      for (int y = 1; y <= series.nyears && !valid; ++y) {
+        for (int m = 1; m <= s.months_per_year && !valid; ++m) {
+          const int length =
+              data_month_length(s.data_kind, m, y, series.base_year, series.data_set,
+                                s.calendar_switch, s.month_length_table, s.days_in_month);
+          for (int d = 1; d <= length && !valid; ++d) {
+            valid = series.data(v, y, m, d) > s.missing_value;
+          }
+        }
+      }
+      if (series.nyears >= 1 && !valid) {
+        char missing[32];
+        std::snprintf(missing, sizeof missing, "%g", static_cast<double>(s.missing_value));
+        fail(trim_trailing_blanks(series.name) + ": variable " + std::to_string(v) +
+             " has no valid value in its " + std::to_string(series.nyears) +
+             " years: every value is at or below missing_value, " + missing +
+             ", or lies beyond the end of the file");
+      }
+    }
   }
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/array.h"
+#include "common/settings.h"
 #include "common/text_file.h"
 
 // Reads the four series files into model_cal, model_val, obs_cal (global) and obs_val, in the
@@ -24,3 +25,8 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
               const std::string& model_val_file, DataArray& obs_val, int data_kind,
               const RealVector& threshold, int& seed, OutputFile& corrected_cal,
               OutputFile& corrected_val, float missing_value);
+
+// Ends the run naming the file and the variable when one of the four data sets, of at least one
+// year, holds no valid value (above missing_value) of a variable over its calendar walk: a file
+// of nothing but missing values, or of its header line alone.
+void check_valid_values(const RunSettings& settings, const DataArray& obs_val);

@@ -31,23 +31,13 @@ int month_length(int month, int year_index, int base_year, int data_set,
   return days_in_month(month);
 }
 
-namespace {
-
-// Only month lengths far outside any calendar (an own table's negative entries) get here.
-[[noreturn]] void shifted_day_overflow(const char* routine, int month, int year_index) {
-  fail(std::string(routine) + ": the day shifted from month " + std::to_string(month) +
-       " of year index " + std::to_string(year_index) + " leaves the integer range");
-}
-
-}  // namespace
-
-// Both shifts move by one month per step and stop once the year leaves the data set, so they end
-// even when months of an own calendar have no days.
+// Both shifts move by one month per step and stop once the year leaves the data set. Month
+// lengths are 1 to max_days (the control file refuses any other own length), so a day shifted by
+// a window that the driver keeps within the data's span stays far inside the int range.
 void DAY_POS(int& year_index, int& month, int& day, int months_per_year, int base_year,
              int data_set, const IntVector& calendar_switch, const IntMatrix& month_length_table,
              const IntVector& days_in_month, int nyears, int /*month_extent*/, int& end_flag) {
   end_flag = 0;
-  const int from_month = month, from_year = year_index;
   if (year_index == nyears && month == months_per_year &&
       day > month_length(month, year_index, base_year, data_set, calendar_switch,
                          month_length_table, days_in_month)) {
@@ -58,8 +48,7 @@ void DAY_POS(int& year_index, int& month, int& day, int months_per_year, int bas
     const int length = month_length(month, year_index, base_year, data_set, calendar_switch,
                                     month_length_table, days_in_month);
     if (day <= length) return;
-    if (__builtin_sub_overflow(day, length, &day))
-      shifted_day_overflow("DAY_POS", from_month, from_year);
+    day -= length;
     ++month;
     if (month > months_per_year) {
       month = 1;
@@ -76,7 +65,6 @@ void DAY_NEG(int& year_index, int& month, int& day, int months_per_year, int bas
              int data_set, const IntVector& calendar_switch, const IntMatrix& month_length_table,
              int day_offset, const IntVector& days_in_month, int /*month_extent*/, int& end_flag) {
   end_flag = 0;
-  const int from_month = month, from_year = year_index;
   if (year_index == 1 && month == 1 && day - day_offset < 1) {
     end_flag = 1;
     return;
@@ -93,8 +81,7 @@ void DAY_NEG(int& year_index, int& month, int& day, int months_per_year, int bas
     }
     const int length = month_length(month, year_index, base_year, data_set, calendar_switch,
                                     month_length_table, days_in_month);
-    if (__builtin_add_overflow(day, length, &day))
-      shifted_day_overflow("DAY_NEG", from_month, from_year);
+    day += length;
   }
 }
 

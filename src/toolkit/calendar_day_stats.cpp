@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/dimension.h"
 #include "common/fail.h"
-#include "common/temp.h"
+#include "common/parallel.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
 
@@ -14,13 +15,18 @@ namespace {
 // The days of one variable laid end to end in calendar order: position p holds the value of the
 // p-th day of the data set. Shifting a date by k days with DAY_POS or DAY_NEG moves its position
 // by k, a date outside the data set is a position outside 1..day_count, and the previous day of
-// position p is p - 1, across month and year ends and through months without days alike.
+// position p is p - 1, across month and year ends alike.
 constexpr int max_positions = max_years * max_months * max_days;
-RealVector day_values("sdsmooth_day_values", {max_positions});
-IntMatrix month_start("sdsmooth_month_start", {max_years, max_months});
-IntMatrix month_days("sdsmooth_month_days", {max_years, max_months});
-// 1 where the day and its previous day are both valid.
-Array<unsigned char, 1> pair_valid("sdsmooth_pair_valid", {max_positions});
+
+// The working storage of one thread's variables.
+struct VariableWork {
+  RealVector day_values{"sdsmooth_day_values", {max_positions}};
+  // 1 where the day and its previous day are both valid.
+  Array<unsigned char, 1> pair_valid{"sdsmooth_pair_valid", {max_positions}};
+  // One calendar day's pooled pairs: a day and its previous day.
+  RealVector pair_x{"sdsmooth_pair_x", {max_series}};
+  RealVector pair_y{"sdsmooth_pair_y", {max_series}};
+};
 
 float average(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) / 2.0); }
 
@@ -37,22 +43,23 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
   const bool own_calendar = calendar_switch(data_set) != 0;
 
   // Where each month of each year starts in the end-to-end layout.
+  IntMatrix month_start("sdsmooth_month_start", {max_years, max_months});
+  IntMatrix month_days("sdsmooth_month_days", {max_years, max_months});
   int day_count = 0;
   for (int y = 1; y <= nyears; ++y) {
     for (int m = 1; m <= months_per_year; ++m) {
       const int length = month_length(m, y, base_year, data_set, calendar_switch,
                                       month_length_table, days_in_month);
-      if (length < 0) {
-        fail("SDSMOOTH: month " + std::to_string(m) + " of data set " + std::to_string(data_set) +
-             " has a negative length");
-      }
       month_start(y, m) = day_count + 1;
       month_days(y, m) = length;
       day_count += length;
     }
   }
 
-  for (int i = 1; i <= nvar; ++i) {
+  // Variable i's statistics; they read the series and write only variable i's results.
+  auto variable_stats = [&](int i, VariableWork& work) {
+    RealVector& day_values = work.day_values;
+    Array<unsigned char, 1>& pair_valid = work.pair_valid;
     // Extremes over every day of the series; a value equal to missing_value counts.
     minimum(i) = 100000.0f;
     maximum(i) = -100000.0f;
@@ -97,13 +104,13 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
                    " pairs");
             }
             ++n;
-            work_x(n) = day_values(q);
-            work_y(n) = day_values(q - 1);
+            work.pair_x(n) = day_values(q);
+            work.pair_y(n) = day_values(q - 1);
           }
         }
         if (n > 0) {
           float r, mean_x, mean_y, sd_x, sd_y;
-          AVSDCOR(n, r, mean_x, mean_y, sd_x, sd_y);
+          AVSDCOR(work.pair_x, work.pair_y, n, r, mean_x, mean_y, sd_x, sd_y);
           mean(i, m, d) = average(mean_x, mean_y);
           sd(i, m, d) = average(sd_x, sd_y);
           lag1(i, m, d) = r;
@@ -116,5 +123,17 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
     mean(i, 2, 29) = average(mean(i, 2, 28), mean(i, 3, 1));
     sd(i, 2, 29) = average(sd(i, 2, 28), sd(i, 3, 1));
     lag1(i, 2, 29) = average(lag1(i, 2, 28), lag1(i, 3, 1));
-  }
+  };
+
+  // Contiguous runs of variables side by side on threads, one working storage each, created on
+  // the calling thread. An error of a variable ends the run as it would have serially: the lowest
+  // variable's is the one that reaches the caller.
+  if (nvar < 1) return;
+  const int threads = std::min(available_threads(), nvar);
+  std::vector<VariableWork> works(threads);
+  parallel_for(threads, threads, [&](int t) {
+    const int first = (int)((long)(t - 1) * nvar / threads) + 1;
+    const int last = (int)((long)t * nvar / threads);
+    for (int i = first; i <= last; ++i) variable_stats(i, works[t - 1]);
+  });
 }

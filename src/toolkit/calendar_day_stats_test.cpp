@@ -270,3 +270,39 @@ TEST_F(SdsmoothTest, WidestWindowWithinCapacityAndBeyond) {
 }
 
 }  // namespace
+
+namespace {
+
+// Variables run side by side on threads; when several overflow the work series, the run ends with
+// the message of the lowest of them, as it would serially, though a higher one overflows at an
+// earlier calendar day. Variable 1 never overflows (every other day missing), variable 2 does
+// later than variable 3, whose days are all valid.
+TEST_F(SdsmoothTest, LowestOverflowingVariableEndsTheRun) {
+  const Case s{3, 150, 1850, 3, 183, -999.0f};
+  auto message_of = [this](const Case& c) {
+    try {
+      run(c);
+    } catch (const RunEnded& ended) {
+      return ended.message();
+    }
+    return std::string("no error");
+  };
+  auto values = [](bool gap_in_year_5) {
+    return [gap_in_year_5](int i, int y, int m, int d) {
+      if (i == 1 && d % 2 == 0) return -999.0f;
+      if (i == 2 && gap_in_year_5 && y == 5 && (m == 2 || (m == 3 && d <= 10))) return -999.0f;
+      return static_cast<float>((y * 7 + m * 3 + d + i) % 11);
+    };
+  };
+  fill(s, values(false));
+  const std::string full = message_of(s);
+  fill(s, values(true));
+  const std::string with_gap = message_of(s);
+  EXPECT_NE(full.find("more than 54900 pairs"), std::string::npos) << full;
+  EXPECT_NE(with_gap.find("more than 54900 pairs"), std::string::npos) << with_gap;
+  EXPECT_NE(with_gap, full);
+  const Case two{2, 150, 1850, 3, 183, -999.0f};
+  EXPECT_EQ(message_of(two), with_gap);
+}
+
+}  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "common/dimension.h"
-#include "common/expect_run_ends.h"
 
 namespace {
 
@@ -134,36 +133,6 @@ TEST_F(CalendarTest, OwnCalendarIgnoresTheLeapYearRule) {
   // A February of 28 days in an own calendar, in every year.
   month_length_table(2, 2) = 28;
   expect_shifts("own February 28", 1999, 3, 2, {{{1, 2, 29}, {1, 3, 1}}}, 0);
-}
-
-TEST_F(CalendarTest, ShiftsEndThroughMonthsWithoutDays) {
-  calendar_switch(1) = 1;
-  month_length_table(1, 1) = 31;
-  month_length_table(2, 1) = 0;  // February has no days
-  expect_shifts("empty February", 1903, 2, 1,
-                {{{1, 1, 32}, {1, 3, 1}}, {{1, 3, 0}, {1, 1, 31}}, {{2, 2, 1}, {2, 3, 1}}}, 0);
-  for (int m = 1; m <= 12; ++m) month_length_table(m, 1) = 0;
-  int end_flag = -1;
-  shift({1, 1, 1}, 1903, 2, end_flag);
-  EXPECT_EQ(end_flag, 1);
-  shift({2, 6, 0}, 1903, 2, end_flag);
-  EXPECT_EQ(end_flag, 1);
-}
-
-TEST_F(CalendarTest, ShiftedDayBeyondTheIntRangeEndsTheRun) {
-  // Negative month lengths of an own calendar push the day up on every month passed.
-  calendar_switch(1) = 1;
-  month_length_table(1, 1) = -2000000000;
-  month_length_table(2, 1) = -2000000000;
-  int end_flag = -1;
-  EXPECT_RUN_ENDS(
-      shift({1, 12, 40}, 1903, 3, end_flag),
-      "DAY_POS: the day shifted from month 12 of year index 1 leaves the integer range");
-  month_length_table(11, 1) = -2000000000;
-  month_length_table(10, 1) = -2000000000;
-  EXPECT_RUN_ENDS(
-      shift({2, 12, 0}, 1903, 3, end_flag),
-      "DAY_NEG: the day shifted from month 12 of year index 2 leaves the integer range");
 }
 
 TEST(Iseas, FirstSeasonListingTheMonth) {

@@ -1,9 +1,11 @@
 #include "toolkit/daily_lag1.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/data.h"
@@ -348,6 +350,34 @@ TEST_F(DailyTest, OwnCalendarOfThirtyDayMonths) {
   EXPECT_EQ(coefficient(2, 29, 1, 1),
             (float)(((double)coefficient(3, 1, 1, 1) + (double)coefficient(2, 28, 1, 1)) / 2.0));
   EXPECT_EQ(coefficient(1, 31, 1, 1), 0.0f);
+}
+
+// On one CPU the calendar days run one after another on the calling thread, otherwise side by side
+// on threads: the fits are the same bit for bit, gaps and carried-over pairs included.
+TEST_F(DailyTest, SameFitOnOneThreadAndOnMany) {
+  Settings s;
+  s.nvar = 7;
+  s.nyears = 4;
+  s.window = 3;
+  s.c3 = s.c4 = s.c5 = 1;
+  s.inversion = 2;
+  fill_series(s.nvar, s.nyears, 0.02, 21);
+  for (int y = 1; y <= s.nyears; ++y) {
+    for (int d = 1; d <= 31; ++d) series(3, y, 5, d) = missing;
+  }
+  run(s);
+  const std::vector<float> many(innovation.data(), innovation.data() + innovation.size());
+  std::thread one_cpu([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    trap_arithmetic_faults();
+    run(s);
+  });
+  one_cpu.join();
+  EXPECT_TRUE(std::equal(many.begin(), many.end(), innovation.data()));
+  expect_plain(s, "one thread");
 }
 
 TEST_F(DailyTest, WindowBeyondWorkSeriesEndsTheRun) {

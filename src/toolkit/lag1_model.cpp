@@ -5,6 +5,7 @@
 
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/matrix_inverse.h"
 #include "toolkit/matrix_products.h"
@@ -12,12 +13,15 @@
 
 namespace {
 
-// Working matrices of the cell fit; every element read is written first in the same call.
-RealMatrix cell_a("lag1 A", {max_vars, max_vars});
-RealMatrix cell_b("lag1 B", {max_vars, max_vars});
-RealMatrix cell_t("lag1 T", {max_vars, max_vars});
-RealMatrix cell_w("lag1 W", {max_vars, max_vars});
-RealMatrix cell_m1t("lag1 M1 transposed", {max_vars, max_vars});
+// Working matrices of one cell fit, created for the call so that cells may be fitted side by side
+// on threads.
+struct CellWork {
+  RealMatrix a{"lag1 A", {max_vars, max_vars}};
+  RealMatrix b{"lag1 B", {max_vars, max_vars}};
+  RealMatrix t{"lag1 T", {max_vars, max_vars}};
+  RealMatrix w{"lag1 W", {max_vars, max_vars}};
+  RealMatrix m1t{"lag1 M1 transposed", {max_vars, max_vars}};
+};
 
 // Lag-0 and lag-1 correlation matrices of C_G_CORL_YEAR.
 RealMatrix year_m0("C_G_CORL_YEAR M0", {max_vars, max_vars});
@@ -61,10 +65,9 @@ void fit_lag1_cell(int nvar, const RealMatrix& m0, const RealMatrix& m1, const R
   innovation.fill(0.0f);
   if (nvar < 1) return;
   const int n = nvar;
-  RealMatrix& a = cell_a;
-  RealMatrix& b = cell_b;
-  a.fill(0.0f);
-  b.fill(0.0f);
+  CellWork work;
+  RealMatrix& a = work.a;
+  RealMatrix& b = work.b;
   for (int i = 1; i <= n; ++i) b(i, i) = 1.0f;
 
   // The tests are made one after another; a later match overwrites what an earlier one set.
@@ -100,19 +103,17 @@ void fit_lag1_cell(int nvar, const RealMatrix& m0, const RealMatrix& m1, const R
   }
   if (cross_lag1_allowed && c5 == 1) {
     // Full model: A = M1 T^-1 and B^2 = M0 - A M1', with T = M0 (M0P for the periodic model).
-    RealMatrix& t = cell_t;
-    t.fill(0.0f);
+    RealMatrix& t = work.t;
     copy_leading(periodic ? m0p : m0, t, n);
     floor_small_entries(t, n);
     SOLVE(t, n, max_vars);
     MATMAT(m1, t, a, n, max_vars);
-    cell_m1t.fill(0.0f);
     for (int j = 1; j <= n; ++j) {
-      for (int i = 1; i <= n; ++i) cell_m1t(i, j) = m1(j, i);
+      for (int i = 1; i <= n; ++i) work.m1t(i, j) = m1(j, i);
     }
-    MATMAT(a, cell_m1t, cell_w, n, max_vars);
+    MATMAT(a, work.m1t, work.w, n, max_vars);
     for (int j = 1; j <= n; ++j) {
-      for (int i = 1; i <= n; ++i) b(i, j) = (float)((double)m0(i, j) - (double)cell_w(i, j));
+      for (int i = 1; i <= n; ++i) b(i, j) = (float)((double)m0(i, j) - (double)work.w(i, j));
     }
   }
 
@@ -123,8 +124,8 @@ void fit_lag1_cell(int nvar, const RealMatrix& m0, const RealMatrix& m1, const R
   if (inversion_mode != 2) return;
 
   // (B'B)^-1 B', the inverse of B when B'B is regular.
-  RealMatrix& w = cell_w;
-  RealMatrix& t = cell_t;
+  RealMatrix& w = work.w;
+  RealMatrix& t = work.t;
   w.fill(0.0f);
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) w(i, j) = b(j, i);
@@ -147,18 +148,24 @@ void C_G_CORL_YEAR(const RealMatrix& series, int nvar, int nyears, RealMatrix& c
   }
   for (int i = 1; i <= nvar; ++i) {
     for (int j = 1; j <= nvar; ++j) {
+      int n = 0;
       for (int t = 1; t <= nyears; ++t) {
-        work_x(t) = series(i, t);
-        work_y(t) = series(j, t);
+        if (!(series(i, t) > missing_aggregate && series(j, t) > missing_aggregate)) continue;
+        ++n;
+        work_x(n) = series(i, t);
+        work_y(n) = series(j, t);
       }
       // Rounding can take a correlation a little above 1; the annual model caps it there.
-      float r = sample_correlation(nyears, i == j ? 1.0f : 0.0f);
+      float r = sample_correlation(n, i == j ? 1.0f : 0.0f);
       year_m0(i, j) = r > 1.0f ? 1.0f : r;
+      n = 0;
       for (int t = 2; t <= nyears; ++t) {
-        work_x(t - 1) = series(i, t);
-        work_y(t - 1) = series(j, t - 1);
+        if (!(series(i, t) > missing_aggregate && series(j, t - 1) > missing_aggregate)) continue;
+        ++n;
+        work_x(n) = series(i, t);
+        work_y(n) = series(j, t - 1);
       }
-      r = sample_correlation(nyears - 1, 0.0f);
+      r = sample_correlation(n, 0.0f);
       year_m1(i, j) = r > 1.0f ? 1.0f : r;
     }
   }

@@ -12,6 +12,8 @@
 #include "common/temp.h"
 #include "toolkit/calendar.h"
 
+namespace velbrin {
+
 Array<float, 4> cdf_model_cal("cdf_model_cal");
 Array<float, 4> cdf_working("cdf_working");
 Array<float, 4> cdf_obs("cdf_obs");
@@ -299,3 +301,5 @@ void CDFY(const RealMatrix& series, int nvar, int nyears, RealMatrix& sorted, in
     for (int r = 1; r <= nyears; ++r) sorted(v, r) = sample(r);
   }
 }
+
+}  // namespace velbrin

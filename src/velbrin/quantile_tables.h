@@ -1,6 +1,8 @@
 #pragma once
 #include "common/array.h"
 
+namespace velbrin {
+
 // The quantile tables: per variable and calendar day the sorted moving-window sample of one daily
 // series, in descending order (rank 1 the largest). Indexed (rank, variable, month, day) with the
 // rank fastest, so that one calendar day's sample is contiguous. Each table is sized from the run
@@ -42,3 +44,5 @@ void CDFMS(const Array<float, 3>& aggregates, int nvar, int nyears, Array<float,
 // Called by the observed statistics and by the annual and triannual distribution corrections.
 void CDFY(const RealMatrix& series, int nvar, int nyears, RealMatrix& sorted, int var_extent,
           int year_extent);
+
+}  // namespace velbrin

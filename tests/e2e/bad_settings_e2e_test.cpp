@@ -74,6 +74,60 @@ const std::vector<BadSetting>& bad_settings() {
       {"ControlFileThatCannotBeRead",
        [](ControlSettings&, const TempDir& dir) { mkdir((dir / "basic.dat").c_str(), 0700); },
        "cannot open the control file basic.dat: it is a directory, not a regular file"},
+      {"NestingSwitchOutsideMinusOneToOne",
+       [](ControlSettings& s, const TempDir&) { s.nesting[1][0] = 2147483647; },
+       "nesting_table(2,1) is 2147483647; a nesting switch is -1, 0 or 1"},
+      {"IterationsWhosePassCountWraps",
+       [](ControlSettings& s, const TempDir&) { s.n_iterations = 2147483647; },
+       "n_iterations is 2147483647; its pass count, n_iterations + 2, goes beyond"},
+      {"NegativeIterations", [](ControlSettings& s, const TempDir&) { s.n_iterations = -1; },
+       "n_iterations is -1; it cannot be negative"},
+      {"NegativeWindowHalfWidth",
+       [](ControlSettings& s, const TempDir&) { s.window_half_width = -2147483647 - 1; },
+       "window_half_width is -2147483648; it cannot be negative"},
+      {"CalendarYearsBeyondTheYearField",
+       [](ControlSettings& s, const TempDir&) { s.start_year[1] = 99999; },
+       "basic.dat, line 24: the start year of the model validation data is 99999 and "
+       "nyears_model_val is 2; its calendar years 99999 to 100000 do not fit"},
+      {"NoYearsOfObservedCalibrationData",
+       [](ControlSettings& s, const TempDir&) { s.nyears[2] = 0; },
+       "basic.dat, line 3: nyears_obs_cal is 0; the correction needs at least one year of "
+       "observed calibration data"},
+      {"ObservedCalibrationFileOfItsHeaderLineAlone",
+       [](ControlSettings&, const TempDir& dir) {
+         const std::string text = e2e::read_file(dir / "obs_cal.dat");
+         e2e::write_file(dir / "obs_cal.dat", text.substr(0, text.find('\n') + 1));
+       },
+       "obs_cal.dat: variable 1 has no valid value in its 2 years"},
+      {"MissingValueAboveEveryValue",
+       [](ControlSettings& s, const TempDir&) { s.missing_value = 1.0e30f; },
+       "model_cal.dat: variable 1 has no valid value in its 2 years: every value is at or below "
+       "missing_value, 1e+30,"},
+      {"MonthOfNoDaysInAnOwnCalendar",
+       [](ControlSettings& s, const TempDir&) {
+         s.calendar_switch = {0, 0, 1, 0};
+         for (auto& month : s.month_length_table) month = {30, 30, 30, 30};
+         s.month_length_table[1][2] = 0;
+       },
+       "month_length_table(2,3) is 0: month 2 of the own calendar of the observed calibration "
+       "data must have at least 1 day"},
+      {"OwnCalendarWithoutItsTable",
+       [](ControlSettings& s, const TempDir&) {
+         s.calendar_switch = {1, -1, 0, 0};
+       },
+       "calendar_switch(1) is 1 in basic.dat, so the model calibration data use their own "
+       "calendar, but the calendar switches add up to 0 or less"},
+      // The trap stays the last line of defence; its message names the stage and the cause.
+      {"ValueOfExtremeMagnitude",
+       [](ControlSettings&, const TempDir& dir) {
+         // The first record's second value becomes 1.0E20, whose square no float holds.
+         std::string text = e2e::read_file(dir / "obs_cal.dat");
+         const std::size_t first = text.find('\n') + 1;
+         text.replace(first, text.find('\n', first) - first, "1979 1 1 1.0 1.0E20 1.0");
+         e2e::write_file(dir / "obs_cal.dat", text);
+       },
+       "arithmetic fault (division by zero, invalid operation or overflow) in the statistics "
+       "file stats_raw_cal.txt: values of extreme magnitude"},
   };
   return rows;
 }
@@ -115,6 +169,36 @@ TEST(BadSettingsE2E, EachEndsTheRunWithOneLineAndLeavesTheInputs) {
           EXPECT_EQ(e2e::read_file(dir / name), before[name]) << name;
         }
       }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A window half-width wider than the data is used as the data's span: the largest one gives the
+// same files as one just wider than the longest data set (1979 and 1980, 731 days).
+TEST(WindowE2E, HugeHalfWidthGivesTheFilesOfOneJustWiderThanTheData) {
+  const std::vector<std::string>& outputs = e2e::run_output_files();
+  for (const char* program : {VELBRIN_EXE, ASKARN_EXE}) {
+    SCOPED_TRACE(program);
+    std::map<int, std::map<std::string, std::string>> files;
+    for (const int half_width : {732, 2147483647}) {
+      TempDir dir{"window_e2e"};
+      ControlSettings settings;
+      e2e::generate_daily_data(dir.path(), 2, "11", settings);
+      // Every correction but the triannual one, which two years cannot carry.
+      for (int t = 0; t < 4; ++t) settings.nesting[t] = {1, 1, 1, 1, 1};
+      settings.window_half_width = half_width;
+      e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+      const e2e::RunResult run = e2e::run_program(program, dir.path());
+      ASSERT_EQ(run.exit_status, 0) << run.err;
+      for (const std::string& name : outputs) files[half_width][name] = e2e::read_file(dir / name);
+    }
+    for (const std::string& name : outputs) {
+      EXPECT_FALSE(files[732][name].empty()) << name;
+      EXPECT_TRUE(files[732][name] == files[2147483647][name]) << name;
     }
   }
 }

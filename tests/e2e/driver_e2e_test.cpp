@@ -243,16 +243,7 @@ TEST_P(DriverInputE2E, MoreYearsThanTheDataArraysHoldEndTheRunNamingTheSetting) 
 }
 
 TEST_P(DriverInputE2E, CrLfInputsAndNamesIndentedByBlanksAndTabsGiveTheSameRun) {
-  const std::vector<std::string> outputs = {"corrected_cal.dat",
-                                            "corrected_val.dat",
-                                            "stats_raw_cal.txt",
-                                            "stats_raw_val.txt",
-                                            "stats_corrected_cal.txt",
-                                            "stats_corrected_val.txt",
-                                            "P1_fact.plt",
-                                            "P2_fact.plt",
-                                            "P3_fact.plt",
-                                            "P4_fact.plt"};
+  const std::vector<std::string>& outputs = e2e::run_output_files();
   const RunResult plain = e2e::run_program(program(), dir.path());
   ASSERT_EQ(plain.exit_status, 0) << plain.err;
   std::vector<std::string> expected;

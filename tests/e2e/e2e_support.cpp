@@ -330,6 +330,20 @@ std::vector<std::vector<double>> check_corrected_file(const std::string& path,
   return values;
 }
 
+const std::vector<std::string>& run_output_files() {
+  static const std::vector<std::string> names = {"corrected_cal.dat",
+                                                 "corrected_val.dat",
+                                                 "stats_raw_cal.txt",
+                                                 "stats_raw_val.txt",
+                                                 "stats_corrected_cal.txt",
+                                                 "stats_corrected_val.txt",
+                                                 "P1_fact.plt",
+                                                 "P2_fact.plt",
+                                                 "P3_fact.plt",
+                                                 "P4_fact.plt"};
+  return names;
+}
+
 void generate_daily_data(const std::string& dir, int nyears, const std::string& seed,
                          ControlSettings& settings) {
   ASSERT_EQ(run_generator(dir, {"--years", std::to_string(nyears), "--cal-start", "1979",

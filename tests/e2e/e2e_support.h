@@ -99,6 +99,9 @@ struct ControlSettings {
 
 std::string control_file_text(const ControlSettings& settings);
 
+// The ten files a run with the default ControlSettings names writes.
+const std::vector<std::string>& run_output_files();
+
 // Generates nyears of daily data per data set, calibration from 1979 and validation from 1990,
 // with the generator seed, and sets the settings up for them: one iteration, no wet-day rule,
 // wide limits.
