@@ -11,6 +11,7 @@
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_sums.h"
 #include "toolkit/sample_stats.h"
+#include "toolkit/vector_support.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ struct VariableWork {
   // One calendar day's pooled pairs: a day and its previous day.
   RealVector pair_x{"sdsmooth_pair_x", {max_series}};
   RealVector pair_y{"sdsmooth_pair_y", {max_series}};
-  // The same days of four variables side by side, for the vector lanes: position q of lane k at
-  // 4 (q - 1) + k (0-based), with -1 in lane_valid where the pair at q is valid.
+  // The same days of pooled_lanes variables side by side, for the vector lanes: position q of
+  // lane k at pooled_lanes (q - 1) + k (0-based), with -1 in lane_valid where the pair at q is
+  // valid.
   std::vector<float> lane_values;
   std::vector<int> lane_valid;
 };
@@ -175,16 +177,17 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
     february_29(i);
   };
 
-  // Variables first .. first + 3 (those up to nvar) in the four vector lanes.
+  // Variables first .. first + pooled_lanes - 1 (those up to nvar) in the vector lanes.
   auto lane_stats = [&](int first, VariableWork& work) {
-    const int lanes = std::min(4, nvar - first + 1);
-    work.lane_values.assign(4L * std::max(day_count, 1), 0.0f);
-    work.lane_valid.assign(4L * std::max(day_count, 1), 0);
+    constexpr long row = pooled_lanes;
+    const int lanes = std::min(pooled_lanes, nvar - first + 1);
+    work.lane_values.assign(row * std::max(day_count, 1), 0.0f);
+    work.lane_valid.assign(row * std::max(day_count, 1), 0);
     for (int k = 0; k < lanes; ++k) {
       lay_out(first + k, work);
       for (int q = 1; q <= day_count; ++q) {
-        work.lane_values[4L * (q - 1) + k] = work.day_values(q);
-        work.lane_valid[4L * (q - 1) + k] = work.pair_valid(q) ? -1 : 0;
+        work.lane_values[row * (q - 1) + k] = work.day_values(q);
+        work.lane_valid[row * (q - 1) + k] = work.pair_valid(q) ? -1 : 0;
       }
     }
     PooledPairSums sums;
@@ -203,10 +206,11 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
   // Runs of variables side by side on threads, one working storage each, created on the calling
   // thread. Where a window may hold more pairs than the work series, each variable is done on its
   // own, so that the first overflow of the lowest such variable ends the run, as it would
-  // serially; otherwise four variables at a time share the vector lanes where there are any.
+  // serially; otherwise pooled_lanes variables at a time share the vector lanes where there are
+  // any.
   if (nvar < 1) return;
-  const bool lanes = wide_calendar_day_sums() && !plain_sums_only && widest <= max_series;
-  const int units = lanes ? (nvar + 3) / 4 : nvar;
+  const bool lanes = cpu_has_avx2() && !plain_sums_only && widest <= max_series;
+  const int units = lanes ? (nvar + pooled_lanes - 1) / pooled_lanes : nvar;
   const int threads = std::min(available_threads(), units);
   std::vector<VariableWork> works(threads);
   parallel_for(threads, threads, [&](int t) {
@@ -214,7 +218,7 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
     const int last = (int)((long)t * units / threads);
     for (int u = first; u <= last; ++u) {
       if (lanes) {
-        lane_stats(4 * u - 3, works[t - 1]);
+        lane_stats(pooled_lanes * (u - 1) + 1, works[t - 1]);
       } else {
         variable_stats(u, works[t - 1]);
       }

@@ -156,9 +156,9 @@ TEST_F(SdsmoothTest, MatchesDateByDateWindowsInEveryCalendar) {
       {"2096 to 2104, window 40", {1, 9, 2095, 4, 40, -999.0f}, 0},
       {"360-day calendar, window 5", {2, 4, 1960, 2, 5, -999.0f}, 30},
       {"mixed own lengths, window 10", {1, 3, 1960, 1, 10, -999.0f}, -1},
-      {"six variables in two lane groups, window 7", {6, 5, 1979, 3, 7, -999.0f}, 0},
+      {"eleven variables in two lane groups, window 7", {11, 5, 1979, 3, 7, -999.0f}, 0},
   };
-  // Both forms: four variables at a time in vector lanes (where the processor has them), and
+  // Both forms: eight variables at a time in vector lanes (where the processor has them), and
   // each variable's pairs copied for AVSDCOR.
   for (bool plain : {false, true}) {
     use_plain_sdsmooth_sums(plain);
