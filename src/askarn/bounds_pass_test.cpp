@@ -11,6 +11,7 @@
 namespace {
 
 using namespace askarn;
+using namespace askarn_testing;
 
 constexpr float missing = -999.0f;
 
@@ -18,7 +19,7 @@ class AskarnBoundsPass : public testing::Test {
  protected:
   void SetUp() override {
     set_up_daily_pass(2, 3, missing);
-    Settings& s = settings;
+    CoreSettings& s = settings;
     s.lower_limit.fill(-1.0e6f);
     s.upper_limit.fill(1.0e6f);
     low_bound.fill(100000.0f);
@@ -44,19 +45,22 @@ TEST_F(AskarnBoundsPass, DailyStandardisationMapsModelMomentsOntoObservedOnes) {
   const struct {
     float raw, mean_model, sd_model, mean_obs, sd_obs, expected;
   } rows[] = {
-      {4.0f, 4.0f, 2.0f, 10.0f, 3.0f, 10.0f},  // the model mean becomes the observed mean
-      {6.0f, 4.0f, 2.0f, 10.0f, 3.0f, 13.0f},  // one model SD becomes one observed SD
-      {6.0f, 4.0f, 3.0f, 10.0f, 3.0f, 12.0f},  // equal SDs: a shift only
-      {6.0f, 4.0f, 0.0f, 10.0f, 3.0f, 12.0f},  // model SD 0: a shift only, no division
-      {missing, 0.0f, 1.0f, 0.0f, 2.0f, 2.0f * missing},  // missing days are standardised too
+      {4.0f, 4.0f, 2.0f, 10.0f, 3.0f, 10.0f},      // the model mean becomes the observed mean
+      {6.0f, 4.0f, 2.0f, 10.0f, 3.0f, 13.0f},      // one model SD becomes one observed SD
+      {6.0f, 4.0f, 3.0f, 10.0f, 3.0f, 12.0f},      // equal SDs: a shift only
+      {6.0f, 4.0f, 0.0f, 10.0f, 3.0f, 12.0f},      // model SD 0: a shift only, no division
+      {missing, 0.0f, 1.0f, 0.0f, 2.0f, missing},  // a missing day stays missing
   };
   for (const auto& row : rows) {
+    // As the pass driver starts a period: the daily series equal to the raw one.
     series_daily_raw(1, 1, 3, 7) = row.raw;
+    series_daily(1, 1, 3, 7) = row.raw;
+    series_daily_corrected(1, 1, 3, 7) = row.raw;
     mean_model_daily(1, 3, 7) = row.mean_model;
     sd_model_daily(1, 3, 7) = row.sd_model;
     mean_obs_daily(1, 3, 7) = row.mean_obs;
     sd_obs_daily(1, 3, 7) = row.sd_obs;
-    standardise_daily();
+    standardise_daily(settings, at());
     EXPECT_EQ(series_daily(1, 1, 3, 7), row.expected) << row.raw << " " << row.sd_model;
     EXPECT_EQ(series_daily_corrected(1, 1, 3, 7), row.expected);
   }
@@ -68,7 +72,7 @@ TEST_F(AskarnBoundsPass, DailyBoundsComeFromValidDaysWidenedByThreeObservedSDs) 
   sd_obs_daily(1, 5, 10) = 1.0f;
   series_daily_corrected(1, 1, 5, 11) = 500.0f;  // a missing day: does not count
   sd_obs_daily(1, 5, 11) = 50.0f;
-  set_value_bounds();
+  set_value_bounds(settings, at());
   EXPECT_EQ(high_bound(1, 1), 9.0f);
   EXPECT_EQ(low_bound(1, 1), 3.0f);
   EXPECT_EQ(high_bound(2, 1), -100000.0f);  // the other period's row is left alone
@@ -78,7 +82,7 @@ TEST_F(AskarnBoundsPass, ValidZeroEntersAsZeroNotAsItsStandardisedValue) {
   only_day(1, 2, 3, 0.0f);
   series_daily_corrected(1, 1, 2, 3) = 7.0f;
   sd_obs_daily(1, 2, 3) = 0.5f;
-  set_value_bounds();
+  set_value_bounds(settings, at());
   EXPECT_EQ(high_bound(1, 1), 1.5f);
   EXPECT_EQ(low_bound(1, 1), -1.5f);
 }
@@ -99,7 +103,7 @@ TEST_F(AskarnBoundsPass, LimitsOnlyNarrowTheBounds) {
     only_day(1, 5, 10, 6.0f);
     series_daily_corrected(1, 1, 5, 10) = 6.0f;
     sd_obs_daily(1, 5, 10) = 1.0f;
-    set_value_bounds();
+    set_value_bounds(settings, at());
     EXPECT_EQ(low_bound(1, 1), row.low) << row.lower;
     EXPECT_EQ(high_bound(1, 1), row.high) << row.upper;
   }
@@ -109,18 +113,18 @@ TEST_F(AskarnBoundsPass, VariableWithoutValidDaysKeepsItsInitialBoundsUnlessTheL
   only_day(2, 1, 1, missing);
   settings.lower_limit(2) = -5.0f;
   settings.upper_limit(2) = 5.0f;
-  set_value_bounds();
+  set_value_bounds(settings, at());
   EXPECT_EQ(low_bound(1, 2), 100000.0f);
   EXPECT_EQ(high_bound(1, 2), -100000.0f);
   settings.lower_limit(2) = 200000.0f;
   settings.upper_limit(2) = -200000.0f;
-  set_value_bounds();
+  set_value_bounds(settings, at());
   EXPECT_EQ(low_bound(1, 2), 200000.0f);
   EXPECT_EQ(high_bound(1, 2), -200000.0f);
 }
 
 TEST_F(AskarnBoundsPass, MonthlyDataStandardiseWithCalibrationStatisticsAndBoundEveryMonth) {
-  Settings& s = settings;
+  CoreSettings& s = settings;
   s.data_kind = 1;
   s.nvar = 1;
   nyears_period = 3;
@@ -129,7 +133,7 @@ TEST_F(AskarnBoundsPass, MonthlyDataStandardiseWithCalibrationStatisticsAndBound
   for (int y = 1; y <= 3; ++y) series_monthly_raw(1, y, 1) = (float)y;
   mean_obs_monthly(1, 1) = 10.0f;
   sd_obs_monthly(1, 1) = 2.0f;
-  standardise_monthly();
+  standardise_monthly(settings, at());
   EXPECT_FLOAT_EQ(mean_model_monthly(1, 1), 2.0f);
   EXPECT_FLOAT_EQ(series_monthly(1, 2, 1), 10.0f);
   EXPECT_FLOAT_EQ(series_monthly_corrected(1, 3, 1), 10.0f + 2.0f / std::sqrt(2.0f / 3.0f));
@@ -140,13 +144,13 @@ TEST_F(AskarnBoundsPass, MonthlyDataStandardiseWithCalibrationStatisticsAndBound
   series_monthly_raw(1, 1, 1) = 2.0f;
   series_monthly_raw(1, 2, 1) = 2.0f;
   series_monthly_raw(1, 3, 1) = 2.0f;
-  standardise_monthly();
+  standardise_monthly(settings, at());
   EXPECT_FLOAT_EQ(mean_model_monthly(1, 1), 2.0f);
   EXPECT_FLOAT_EQ(series_monthly(1, 1, 1), 10.0f);
 
   // Every month counts for the bounds, with no missing-value test.
   series_monthly_corrected(1, 2, 4) = missing;
-  set_value_bounds();
+  set_value_bounds(settings, at());
   EXPECT_EQ(low_bound(2, 1), missing);
   EXPECT_EQ(high_bound(2, 1), 16.0f);
 }

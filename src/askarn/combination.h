@@ -1,5 +1,7 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
 
 namespace askarn {
 
@@ -11,6 +13,6 @@ namespace askarn {
 // the period has a complete block, the daily one only for daily data); a threshold variable then
 // follows the threshold rule, and the result is clamped to high_bound, then low_bound, of the
 // period. A value at or below missing_value is written back as missing_value.
-void combine_and_write_back(DataArray& model);
+void combine_and_write_back(const CoreSettings& settings, const PassPosition& at);
 
 }  // namespace askarn

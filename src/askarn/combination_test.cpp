@@ -11,6 +11,7 @@
 namespace {
 
 using namespace askarn;
+using namespace askarn_testing;
 
 constexpr float missing = -999.0f;
 
@@ -18,7 +19,7 @@ class AskarnCombination : public testing::Test {
  protected:
   void SetUp() override {
     set_up_daily_pass(2, 50, missing);
-    Settings& s = settings;
+    CoreSettings& s = settings;
     s.threshold.fill(1.0e-8f);
     s.threshold_switch.fill(0);
     s.season_months.fill(0);
@@ -54,7 +55,7 @@ TEST_F(AskarnCombination, FactorIsTheProductOfTheFiveRatios) {
   set_ratios(4, 2);
   model_cal(1, 4, 1, 5) = 1.0f;
   model_cal(1, 4, 1, 6) = 7.0f;  // daily uncorrected 0: daily ratio 1
-  combine_and_write_back(model_cal);
+  combine_and_write_back(settings, at());
   const double coarse = 1.25 * 3.0 * 0.5 * 1.5;
   EXPECT_EQ(model_cal(1, 4, 1, 5), (float)(1.0 * (float)(coarse * 2.0)));
   EXPECT_EQ(model_cal(1, 4, 1, 6), (float)(7.0 * (float)coarse));
@@ -71,7 +72,7 @@ TEST_F(AskarnCombination, TriannualRatioOnlyWithTheScaleOnAndACompleteBlock) {
     nblocks_period = row.nblocks;
     set_ratios(2, 1);
     model_cal(1, 2, 1, 5) = 1.0f;
-    combine_and_write_back(model_cal);
+    combine_and_write_back(settings, at());
     EXPECT_EQ(model_cal(1, 2, 1, 5), (float)(row.triannual * 3.0 * 0.5 * 1.5 * 2.0))
         << row.triannual_on << " " << row.nblocks;
   }
@@ -83,7 +84,7 @@ TEST_F(AskarnCombination, YearsOfADroppedBlockTakeTheLastCompleteBlock) {
   series_triannual_raw(1, 4) = 2.0f, series_triannual_corrected(1, 4) = 9.0f;  // stale: unread
   model_cal(1, 11, 6, 1) = 2.0f;
   model_cal(1, 9, 6, 1) = 2.0f;
-  combine_and_write_back(model_cal);
+  combine_and_write_back(settings, at());
   EXPECT_EQ(model_cal(1, 11, 6, 1), 3.0f);
   EXPECT_EQ(model_cal(1, 9, 6, 1), 3.0f);
 }
@@ -93,7 +94,7 @@ TEST_F(AskarnCombination, MissingValuesBecomeTheMissingValueAndSkipEverything) {
   model_cal(1, 1, 1, 5) = missing;
   model_cal(1, 1, 1, 6) = -2000.0f;
   low_bound.fill(0.0f);
-  combine_and_write_back(model_cal);
+  combine_and_write_back(settings, at());
   EXPECT_EQ(model_cal(1, 1, 1, 5), missing);
   EXPECT_EQ(model_cal(1, 1, 1, 6), missing);
 }
@@ -114,20 +115,20 @@ TEST_F(AskarnCombination, ClampsHighThenLowWithThePeriodsBounds) {
     low_bound(2, 1) = row.low, high_bound(2, 1) = row.high;
     low_bound(1, 1) = -100.0f, high_bound(1, 1) = 100.0f;  // period 1's bounds must not apply
     model_val(1, 3, 3, 3) = row.w;
-    combine_and_write_back(model_val);
+    combine_and_write_back(settings, at());
     EXPECT_EQ(model_val(1, 3, 3, 3), row.expected) << row.w;
   }
 }
 
 TEST_F(AskarnCombination, ThresholdRuleThenClamping) {
-  Settings& s = settings;
+  CoreSettings& s = settings;
   s.threshold_switch(1) = 1;
   s.threshold(1) = 1.0f;
   // Monthly ratio 0.3 on every day of March, year 1.
   series_monthly_raw(1, 1, 3) = 10.0f, series_monthly_corrected(1, 1, 3) = 3.0f;
   const float w[4] = {0.5f, 2.0f, 5.0f, -0.5f};
   for (int d = 1; d <= 4; ++d) model_cal(1, 1, 3, d) = w[d - 1];
-  combine_and_write_back(model_cal);
+  combine_and_write_back(settings, at());
   EXPECT_EQ(model_cal(1, 1, 3, 1), 0.5f);
   EXPECT_EQ(model_cal(1, 1, 3, 2), (float)(2.0 * (float)(1.0 / 2.0 * (double)1.001f)));
   EXPECT_EQ(model_cal(1, 1, 3, 3), (float)(5.0 * 0.3f));
@@ -135,7 +136,7 @@ TEST_F(AskarnCombination, ThresholdRuleThenClamping) {
   // A high bound below the threshold still clamps a wet value.
   high_bound(1, 1) = 0.8f;
   model_cal(1, 1, 3, 2) = 2.0f;
-  combine_and_write_back(model_cal);
+  combine_and_write_back(settings, at());
   EXPECT_EQ(model_cal(1, 1, 3, 2), 0.8f);
 }
 
@@ -145,7 +146,7 @@ TEST_F(AskarnCombination, MonthlyDataVisitDaySlotOneWithADailyRatioOfOne) {
   series_monthly_raw(1, 1, 1) = 2.0f, series_monthly_corrected(1, 1, 1) = 3.0f;
   model_cal(1, 1, 1, 1) = 2.0f;
   model_cal(1, 1, 1, 2) = -5000.0f;  // not visited: not raised to missing_value
-  combine_and_write_back(model_cal);
+  combine_and_write_back(settings, at());
   EXPECT_EQ(model_cal(1, 1, 1, 1), 3.0f);
   EXPECT_EQ(model_cal(1, 1, 1, 2), -5000.0f);
 }
@@ -155,7 +156,7 @@ TEST_F(AskarnCombination, SlotsBeyondTheMonthLengthKeepTheirContents) {
   model_cal(1, 2, 2, 29) = -5000.0f;
   model_cal(1, 2, 2, 28) = -5000.0f;
   model_cal(1, 1, 2, 29) = -5000.0f;  // 2000: leap year, visited
-  combine_and_write_back(model_cal);
+  combine_and_write_back(settings, at());
   EXPECT_EQ(model_cal(1, 2, 2, 29), -5000.0f);
   EXPECT_EQ(model_cal(1, 2, 2, 28), missing);
   EXPECT_EQ(model_cal(1, 1, 2, 29), missing);
@@ -164,7 +165,7 @@ TEST_F(AskarnCombination, SlotsBeyondTheMonthLengthKeepTheirContents) {
 TEST_F(AskarnCombination, NegativeZeroUncorrectedValueCountsAsZero) {
   series_annual_raw(1, 1) = -0.0f, series_annual_corrected(1, 1) = 4.0f;
   model_cal(1, 1, 5, 5) = 3.0f;
-  combine_and_write_back(model_cal);
+  combine_and_write_back(settings, at());
   EXPECT_EQ(model_cal(1, 1, 5, 5), 3.0f);
 }
 

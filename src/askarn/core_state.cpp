@@ -9,16 +9,6 @@
 namespace askarn {
 
 // Every array starts empty and gets its shape from allocate_core_state() at the core's entry.
-Settings settings;
-float switch_sum = 0.0f;
-int inversion_mode = 0;
-IntVector days_in_month("days_in_month", {max_months});
-int n_passes = 0;
-int cross_switch_sum = 0;
-int pass = 0;
-int period = 0;
-int nyears_period = 0;
-int base_year_period = 0;
 RealMatrix low_bound("low_bound");
 RealMatrix high_bound("high_bound");
 int triannual_on = 0;
@@ -137,14 +127,6 @@ void allocate_core_state(int nvar, int nyears) {
     fail("number of years " + std::to_string(nyears) + " is outside 0 to " +
          std::to_string(max_years));
   }
-  inversion_mode = 0;
-  days_in_month.fill(0);
-  n_passes = 0;
-  cross_switch_sum = 0;
-  pass = 0;
-  period = 0;
-  nyears_period = 0;
-  base_year_period = 0;
   triannual_on = 0;
   nblocks_obs = 0;
   nblocks_period = 0;
@@ -228,24 +210,6 @@ void allocate_core_state(int nvar, int nyears) {
                         &innov_obs_triannual, &coef_model_annual, &innov_inv_model_annual,
                         &coef_model_triannual, &innov_inv_model_triannual})
     a->resize({max_vars, max_vars});
-}
-
-int month_length_of(int data_set, int base_year, int year_index, int month) {
-  return data_month_length(settings.data_kind, month, year_index, base_year, data_set,
-                           settings.calendar_switch, settings.month_length_table, days_in_month);
-}
-
-int period_month_length(int year_index, int month) {
-  return month_length_of(period, base_year_period, year_index, month);
-}
-
-bool switches_sum_to_zero(const IntMatrix& nesting_table) {
-  switch_sum = nesting_switch_sum(nesting_table);
-  return switch_sum == 0.0f;
-}
-
-void plan_passes(const IntMatrix& nesting_table, int n_iterations) {
-  ::plan_passes(nesting_table, n_iterations, cross_switch_sum, n_passes);
 }
 
 }  // namespace askarn

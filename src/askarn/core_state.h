@@ -5,7 +5,9 @@
 #include "correction/scale_series.h"
 #include "correction/value_bounds.h"
 
-// Storage of the Askarn correction core, shared by STANDARDISE and every step it calls.
+// Storage of the Askarn correction core, shared by STANDARDISE and every step it calls. The
+// settings of the run (CoreSettings) and the position of a step (PassPosition) reach every step
+// as arguments; this storage holds only what the steps compute.
 //
 // How a unit uses it: include this header and read or write the objects of namespace askarn
 // directly (`using namespace askarn;` inside a source file's own namespace block, or askarn::name);
@@ -22,8 +24,6 @@
 //     seasonal, (30, 30) annual and three-year, so every matrix is max_vars by max_vars.
 //
 // Who writes what:
-//   settings, switch_sum, inversion_mode, days_in_month, n_passes, cross_switch_sum, pass, period,
-//     nyears_period, base_year_period: the pass driver (askarn/standardise.cpp);
 //   observed tables (*_obs_*, obs_*), triannual_on, nblocks_obs: once per run, before the first
 //     pass, then read only;
 //   low_bound, high_bound: set to 100000 / -100000 once, moved only in the bounds pass (pass 1);
@@ -37,26 +37,13 @@
 //   the other model (calibration) tables: the correction steps, in period 1 only; period 2 of the
 //     same pass reads them unchanged;
 //   current tables (*_cur_*): the correction steps that need them, in both periods.
-// Model innovation matrices are stored inverted (innov_inv_*: inversion_mode 2), observed ones as
-// fitted (innov_obs_*: inversion_mode 0). The lag1 tables and the extremes are filled by the
-// statistics calls and read by no step.
+// Model innovation matrices are stored inverted (innov_inv_*: InversionMode::inverted), observed
+// ones as fitted (innov_obs_*: InversionMode::as_fitted). The lag1 tables and the extremes are
+// filled by the statistics calls and read by no step.
 
 namespace askarn {
 
-// The settings of the run, copied from the arguments of STANDARDISE at the core's entry.
-using Settings = CoreSettings;
-extern Settings settings;
-
-// Pass driver values.
-extern float switch_sum;         // sum of the 25 switches of nesting_table, added as reals
-extern int inversion_mode;       // 0 while the observed statistics are formed, 2 afterwards
-extern IntVector days_in_month;  // (13): standard month lengths (February 29), filled by DAY
-extern int n_passes;
-extern int cross_switch_sum;  // sum of nesting_table(s, 4) and (s, 5), s = 1..5 (-1 counts -1)
-extern int pass;              // 1 the bounds pass, 2..n_passes correction passes
-extern int period;            // 1 calibration (model_cal), 2 validation (model_val); data set no.
-extern int nyears_period;     // years of the period's model data
-extern int base_year_period;  // base year of the period's model data
+// Value bounds and block counts.
 extern RealMatrix low_bound;  // (10, 30) (period, variable); rows 1 and 2 used
 extern RealMatrix high_bound;
 extern int triannual_on;    // 1 when a switch of the triannual row of nesting_table is above 0
@@ -170,12 +157,6 @@ extern RealVector min_model_annual, max_model_annual;
 extern RealVector min_model_triannual, max_model_triannual;
 extern RealVector min_cur, max_cur;
 
-// Where the period in hand stands, from pass, period, nyears_period and base_year_period.
-inline PassPosition position() {
-  return {pass, period, nyears_period, base_year_period,
-          ::is_extra_pass(pass, n_passes, cross_switch_sum)};
-}
-
 // The three series of each time scale as the correction layer sees them.
 inline ScaleSeries<4> daily_series() {
   return {series_daily_raw, series_daily, series_daily_corrected};
@@ -195,39 +176,22 @@ inline ScaleSeries<2> triannual_series() {
 
 // The bounds of the period in hand as a correction at time_scale applies them: only the finest
 // scale of the data clips.
-inline StepBounds step_bounds(int time_scale) {
-  return {low_bound, high_bound, period,
+inline StepBounds step_bounds(const CoreSettings& settings, const PassPosition& at,
+                              int time_scale) {
+  return {low_bound, high_bound, at.period,
           clips_at(time_scale, settings.data_kind, ClipScales::finest_only)};
 }
 
 // Gives every array above its extents (listed at the top; nvar variables and nyears year indices
 // for the series, nyears being the longest of the three data sets) and sets everything to zero,
-// the pass driver values included except switch_sum; settings are left alone. Ends the run when
+// the pass driver values included. Ends the run when
 // nvar or nyears lies outside the capacities.
 void allocate_core_state(int nvar, int nyears);
 
-// Length of month in year_index of data set data_set (1 model_cal, 2 model_val, 3 obs_cal) whose
-// base year is base_year: data_month_length with the settings and the core's days_in_month.
-int month_length_of(int data_set, int base_year, int year_index, int month);
-
-// month_length_of() for the period in hand (period, base_year_period).
-int period_month_length(int year_index, int month);
-
 // The clipping rule of the corrections at the finest time scale and of the combination
-// (clip_to_bounds of the correction frame) on low_bound and high_bound.
+// (clip_to_bounds of the correction layer) on low_bound and high_bound.
 inline float clip_to_bounds(float value, int in_period, int variable) {
   return ::clip_to_bounds(value, low_bound, high_bound, in_period, variable);
 }
-
-// switch_sum := the 25 switches of nesting_table added as reals; true when it is 0.0, in which
-// case the core returns at once.
-bool switches_sum_to_zero(const IntMatrix& nesting_table);
-
-// Sets cross_switch_sum and n_passes by the pass plan of the correction frame.
-void plan_passes(const IntMatrix& nesting_table, int n_iterations);
-
-// Whether the pass in hand is the extra pass (pass = n_passes while cross_switch_sum > 0), in
-// which every correlation correction is skipped.
-inline bool is_extra_pass() { return ::is_extra_pass(pass, n_passes, cross_switch_sum); }
 
 }  // namespace askarn

@@ -1,4 +1,6 @@
 #pragma once
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
 
 namespace askarn {
 
@@ -14,15 +16,15 @@ namespace askarn {
 // standardised anomaly of 0, with no division. A missing value (uncorrected value at or below
 // missing_value) enters the state as anomaly 0 and keeps its working value in the corrected series
 // (clipped where the scale clips), so it does not disturb the time steps after it. Does nothing
-// when nesting_table(time_scale, 3..5) are all 0, in the extra pass (pass equal to n_passes while
-// cross_switch_sum is above 0), at the daily scale for monthly data, and at a coarser scale whose
-// calibration series has fewer than two time steps (calibration_steps).
+// when nesting_table(time_scale, 3..5) are all 0, in the extra pass, at the daily scale for monthly
+// data, and at a coarser scale whose calibration series has fewer than two time steps
+// (calibration_steps).
 //
 // Called by the pass driver in every correction pass, period 1 then 2, as the last correction of
-// each scale: right after the scale's sd_correction and, for the monthly to triannual scales,
+// each scale: right after the scale's correct_sd and, for the monthly to triannual scales,
 // before the aggregation of the next coarser scale (the triannual one before the combination).
-// Reads the settings, the pass values (period, nyears_period, base_year_period, nblocks_period,
-// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of core_state.h.
-void correct_correlation(int time_scale);
+// Reads the run's settings, the position of the period in hand, nblocks_period and the series
+// and tables of core_state.h.
+void correct_correlation(const CoreSettings& settings, const PassPosition& at, int time_scale);
 
 }  // namespace askarn

@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "askarn/core_state.h"
+#include "askarn/test_state.h"
 #include "common/dimension.h"
 #include "toolkit/calendar.h"
 
 namespace {
 
 using namespace askarn;
+using namespace askarn_testing;
 
 struct CorrelationCorrection : testing::Test {
   static constexpr int years = 3;
 
   void SetUp() override {
-    settings = Settings();
+    settings = CoreSettings();
     settings.nvar = 1;
     settings.months_per_year = 12;
     settings.nseasons = 4;
@@ -28,11 +30,8 @@ struct CorrelationCorrection : testing::Test {
     settings.window_half_width = 2;
     settings.missing_value = -999.0f;
     allocate_core_state(2, 10);
-    DAY(days_in_month, max_months);
     low_bound.fill(-1.0e6f);
     high_bound.fill(1.0e6f);
-    inversion_mode = 2;
-    n_passes = 3;
     pass = 2;
     period = 2;  // the calibration models stand as set by hand
     nyears_period = years;
@@ -105,7 +104,7 @@ TEST_F(CorrelationCorrection, MonthlyWalkFollowsTheRecursionAcrossYearEnds) {
     }
   }
   const Array<float, 3> working = series_monthly;
-  correct_correlation(2);
+  correct_correlation(settings, at(), 2);
   std::vector<Step> steps;
   for (int y = 1; y <= years; ++y)
     for (int m = 1; m <= 12; ++m)
@@ -141,13 +140,13 @@ TEST_F(CorrelationCorrection, DailyWalkRunsThroughEveryDayOfTheCalendar) {
     for (int m = 1; m <= 12; ++m)
       for (int d = 1; d <= 31; ++d)
         series_daily(1, y, m, d) = 20.0f + 4.0f * std::sin(0.7f * (y * 372 + m * 31 + d));
-  correct_correlation(1);
+  correct_correlation(settings, at(), 1);
   std::vector<Step> steps;
   std::vector<std::array<int, 3>> dates;
   for (int y = 1; y <= 2; ++y)
     for (int m = 1; m <= 12; ++m) {
       const int length = month_length(m, y, base_year_period, 2, settings.calendar_switch,
-                                      settings.month_length_table, days_in_month);
+                                      settings.month_length_table, settings.days_in_month);
       for (int d = 1; d <= length; ++d) {
         steps.push_back({&cells[(m - 1) * 31 + d],
                          {series_daily(1, y, m, d)},
@@ -191,7 +190,7 @@ TEST_F(CorrelationCorrection, CrossTermsOfTwoVariables) {
     series_annual(1, y) = 5.0f + std::cos(2.1f * y);
     series_annual(2, y) = -3.0f + 2.0f * std::sin(1.3f * y);
   }
-  correct_correlation(4);
+  correct_correlation(settings, at(), 4);
   std::vector<Step> steps;
   for (int y = 1; y <= 8; ++y)
     steps.push_back({&cell,
@@ -229,14 +228,14 @@ TEST_F(CorrelationCorrection, GatesAndSwitchValues) {
     settings.nesting_table(2, 4) = c.lag0;
     settings.nesting_table(2, 5) = c.lag1_cross;
     pass = c.pass;
-    cross_switch_sum = c.cross_switch_sum;
-    correct_correlation(2);
+    extra_pass = is_extra_pass(c.pass, 3, c.cross_switch_sum);
+    correct_correlation(settings, at(), 2);
     EXPECT_EQ(series_monthly_corrected(1, 2, 1) != 0.0f, c.runs);
   }
   // The daily member has nothing to do for monthly data.
   settings.nesting_table(1, 3) = 1;
   series_daily(1, 1, 1, 1) = 3.0f;
-  correct_correlation(1);
+  correct_correlation(settings, at(), 1);
   EXPECT_EQ(series_daily_corrected(1, 1, 1, 1), 0.0f);
 }
 
@@ -255,12 +254,12 @@ TEST_F(CorrelationCorrection, ClippingAtTheFinestScaleOnlyAndNotInTheState) {
     SCOPED_TRACE(data_kind);
     settings.data_kind = data_kind;
     high_bound(2, 1) = 1.0e6f;
-    correct_correlation(2);
+    correct_correlation(settings, at(), 2);
     const Array<float, 3> unclipped = series_monthly_corrected;
     float top = -1.0e6f;
     for (int y = 1; y <= 5; ++y) top = std::max(top, unclipped(1, y, 1));
     high_bound(2, 1) = top - 0.01f;
-    correct_correlation(2);
+    correct_correlation(settings, at(), 2);
     for (int y = 1; y <= 6; ++y)
       for (int m = 1; m <= 2; ++m) {
         const float expected =
@@ -280,7 +279,7 @@ TEST_F(CorrelationCorrection, ZeroSdGivesTheMeanAndEqualModelsKeepTheSeries) {
   coef_obs_daily.fill(0.5f);
   innov_obs_daily.fill(1.0f);
   innov_inv_model_daily.fill(1.0f);
-  correct_correlation(1);
+  correct_correlation(settings, at(), 1);
   EXPECT_EQ(sd_cur_daily(1, 5, 5), 0.0f);
   for (int y = 1; y <= 2; ++y)
     for (int m = 1; m <= 12; ++m)
@@ -295,7 +294,7 @@ TEST_F(CorrelationCorrection, ZeroSdGivesTheMeanAndEqualModelsKeepTheSeries) {
   coef_obs_triannual(1, 1) = coef_model_triannual(1, 1) = 0.4f;
   innov_obs_triannual(1, 1) = 0.5f;
   innov_inv_model_triannual(1, 1) = 2.0f;
-  correct_correlation(5);
+  correct_correlation(settings, at(), 5);
   EXPECT_EQ(mean_cur_annual(1), 4.5f);
   for (int b = 1; b <= 4; ++b) EXPECT_NEAR(series_triannual_corrected(1, b), blocks[b - 1], 1e-5);
 }
@@ -316,7 +315,7 @@ TEST_F(CorrelationCorrection, CalibrationFitMovesTheAnnualLag1TowardTheObservedM
     for (int y = 2; y <= 10; ++y) c1 += (series(1, y) - mean) * (series(1, y - 1) - mean);
     return c1 / c0;
   };
-  correct_correlation(4);
+  correct_correlation(settings, at(), 4);
   EXPECT_LT(lag1(series_annual), 0.0);
   EXPECT_GT(lag1(series_annual_corrected), 0.4);
   EXPECT_NE(coef_model_annual(1, 1), 0.0f);  // fitted in the calibration period
@@ -343,13 +342,13 @@ TEST_F(CorrelationCorrection, MissingDaysDoNotEnterTheState) {
   for (int y = 1; y <= 2; ++y) series_daily_raw(1, y, 3, 10) = -999.0f;
   series_daily(1, 1, 3, 10) = -999.0f;  // as the working copy made it
   series_daily(1, 2, 3, 10) = -7.0f;    // as a mean correction and its clipping made it
-  correct_correlation(1);
+  correct_correlation(settings, at(), 1);
   std::vector<Step> steps;
   std::vector<std::array<int, 3>> dates;
   for (int y = 1; y <= 2; ++y)
     for (int m = 1; m <= 12; ++m)
       for (int d = 1; d <= month_length(m, y, base_year_period, 2, settings.calendar_switch,
-                                        settings.month_length_table, days_in_month);
+                                        settings.month_length_table, settings.days_in_month);
            ++d) {
         const bool missing = m == 3 && d == 10;
         steps.push_back({&cell,
@@ -387,7 +386,7 @@ TEST_F(CorrelationCorrection, CalibrationSeriesOfOneStepLeavesTheScaleAlone) {
     innov_obs_annual(1, 1) = innov_obs_triannual(1, 1) = 1.0f;
     innov_inv_model_annual(1, 1) = innov_inv_model_triannual(1, 1) = 1.0f;
     for (int t = 1; t <= 3; ++t) series_annual(1, t) = series_triannual(1, t) = 1.0f * t * t;
-    correct_correlation(c.scale);
+    correct_correlation(settings, at(), c.scale);
     const float x = c.scale == 4 ? series_annual_corrected(1, 2) : series_triannual_corrected(1, 2);
     EXPECT_EQ(x != 0.0f, c.runs);
   }

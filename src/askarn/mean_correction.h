@@ -1,4 +1,6 @@
 #pragma once
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
 
 namespace askarn {
 
@@ -19,15 +21,15 @@ namespace askarn {
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2,
 // as the first correction of each scale: daily right after the working copy and the model
 // calendar-day statistics; each coarser scale right after its aggregation (monthly, seasonal,
-// annual, three-year), before the scale's sd_correction.
-// Reads the settings, the pass values (period, nyears_period, base_year_period, nblocks_period,
-// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of core_state.h.
-void correct_mean(int time_scale);
+// annual, three-year), before the scale's correct_sd.
+// Reads the run's settings, the position of the period in hand, nblocks_period and the series
+// and tables of core_state.h.
+void correct_mean(const CoreSettings& settings, const PassPosition& at, int time_scale);
 
 // Time steps of the calibration period's series of time scale time_scale (2 monthly ..
 // 5 triannual): its years, or its complete three-year blocks at the triannual scale. The
 // calibration statistics of a coarse scale need one step for a mean and two for an SD or a lag-1
 // model; with fewer the corrections that need them leave the scale alone in both periods.
-int calibration_steps(int time_scale);
+int calibration_steps(const CoreSettings& settings, int time_scale);
 
 }  // namespace askarn

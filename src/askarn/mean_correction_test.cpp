@@ -10,6 +10,7 @@
 namespace {
 
 using namespace askarn;
+using namespace askarn_testing;
 
 // Two variables, five years of the calibration period in hand, wide value bounds.
 struct MeanCorrection : testing::Test {
@@ -83,12 +84,12 @@ TEST_F(MeanCorrection, EachScaleMovesItsCellsToTheObservedMean) {
     };
     set_raw(0.0f);
     nblocks_period = c.steps;
-    correct_mean(c.scale);
+    correct_mean(settings, at(), c.scale);
     check(0.0f);
     // Validation period: its own series, moved with the calibration means.
     period = 2;
     set_raw(100.0f);
-    correct_mean(c.scale);
+    correct_mean(settings, at(), c.scale);
     check(100.0f);
   }
 }
@@ -106,11 +107,12 @@ TEST_F(MeanCorrection, DailyScaleUsesTheCalendarDayMeansOfEveryDayOfThePeriod) {
     for (int m = 1; m <= 12; ++m)
       for (int d = 1; d <= 31; ++d)
         for (int v = 1; v <= nvar; ++v) series_daily_raw(v, y, m, d) = 10.0f;
-  series_daily_raw(1, 3, 6, 1) = -999.0f;  // a missing day is moved like any other
-  correct_mean(1);
+  settings.missing_value = -999.0f;
+  series_daily_raw(1, 3, 6, 1) = -999.0f;  // a missing day stays missing
+  correct_mean(settings, at(), 1);
   EXPECT_EQ(series_daily(1, 1, 1, 1), 11.5f);
   EXPECT_EQ(series_daily_corrected(1, 5, 12, 31), 11.5f);
-  EXPECT_EQ(series_daily(1, 3, 6, 1), -997.5f);
+  EXPECT_EQ(series_daily(1, 3, 6, 1), -999.0f);
   EXPECT_EQ(series_daily_corrected(2, 2, 7, 9),
             static_cast<float>((10.0 - static_cast<double>(0.7f)) + static_cast<double>(0.09f)));
   // February 29 of 2000 is in the calendar, that of 2001 and April 31 are not.
@@ -123,7 +125,7 @@ TEST_F(MeanCorrection, DailyScaleUsesTheCalendarDayMeansOfEveryDayOfThePeriod) {
   settings.data_kind = 1;
   series_daily_raw(1, 1, 1, 1) = 5.0f;
   mean_obs_daily(1, 1, 1) = 1.0f;
-  correct_mean(1);
+  correct_mean(settings, at(), 1);
   EXPECT_EQ(series_daily(1, 1, 1, 1), 0.0f);
 }
 
@@ -138,6 +140,7 @@ TEST_F(MeanCorrection, ClipsOnlyAtTheFinestScaleOfTheData) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", data kind " << c.data_kind);
     SetUp();
     settings.data_kind = c.data_kind;
+    settings.missing_value = -999.0f;
     settings.nesting_table(c.scale, 1) = 1;
     nyears_period = 2;
     nblocks_period = 2;
@@ -154,7 +157,7 @@ TEST_F(MeanCorrection, ClipsOnlyAtTheFinestScaleOfTheData) {
     series_daily_raw(1, 2, 1, 1) = series_monthly_raw(1, 2, 1) = series_seasonal_raw(1, 2, 1) =
         series_annual_raw(1, 2) = series_triannual_raw(1, 2) = -20.0f;  // moved to -10
     period = 2;
-    correct_mean(c.scale);
+    correct_mean(settings, at(), c.scale);
     const float high = c.scale == 1   ? series_daily_corrected(1, 1, 1, 1)
                        : c.scale == 2 ? series_monthly_corrected(1, 1, 1)
                        : c.scale == 3 ? series_seasonal_corrected(1, 1, 1)
@@ -173,14 +176,14 @@ TEST_F(MeanCorrection, ClipsOnlyAtTheFinestScaleOfTheData) {
 TEST_F(MeanCorrection, SwitchedOffOrInPeriodTwoFormsNoStatistics) {
   for (int y = 1; y <= years; ++y) series_annual_raw(1, y) = series_annual(1, y) = 1.0f * y;
   mean_obs_annual(1) = 7.0f;
-  correct_mean(4);  // switch off
+  correct_mean(settings, at(), 4);  // switch off
   EXPECT_EQ(mean_model_annual(1), 0.0f);
   EXPECT_EQ(series_annual_corrected(1, 2), 0.0f);
   EXPECT_EQ(series_annual(1, 2), 2.0f);
   settings.nesting_table(4, 1) = -1;  // any non-zero switch turns it on
   period = 2;
   mean_model_annual(1) = 1.0f;
-  correct_mean(4);
+  correct_mean(settings, at(), 4);
   EXPECT_EQ(mean_model_annual(1), 1.0f);
   EXPECT_EQ(series_annual_corrected(1, 2), 8.0f);
 }
@@ -204,7 +207,7 @@ TEST_F(MeanCorrection, EmptyCalibrationSeriesLeavesTheScaleAlone) {
     series_monthly_raw(1, 1, 1) = series_monthly(1, 1, 1) = series_monthly_corrected(1, 1, 1) =
         1.0f;
     series_triannual_raw(1, 1) = series_triannual(1, 1) = series_triannual_corrected(1, 1) = 1.0f;
-    correct_mean(c.scale);
+    correct_mean(settings, at(), c.scale);
     const float x =
         c.scale == 2 ? series_monthly_corrected(1, 1, 1) : series_triannual_corrected(1, 1);
     EXPECT_EQ(x, c.runs ? 6.0f : 1.0f);

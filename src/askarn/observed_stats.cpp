@@ -5,7 +5,7 @@
 
 namespace askarn {
 
-void form_observed_statistics() {
+void form_observed_statistics(const CoreSettings& settings) {
   ObservedTables tables{
       {mean_obs_daily, sd_obs_daily, lag1_obs_daily, min_obs_daily, max_obs_daily},
       {coef_obs_daily, innov_obs_daily},

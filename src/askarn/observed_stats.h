@@ -1,10 +1,11 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
 
 namespace askarn {
 
 // The observed statistics of obs_cal (data set 3), formed once per run before the first pass with
-// inversion_mode 0, from settings:
+// the lag-1 models as fitted, from settings:
 //   daily data only: mean_obs_daily, sd_obs_daily, lag1_obs_daily (SDSMOOTH) and coef_obs_daily,
 //     innov_obs_daily (C_G_CORL_DAILY);
 //   aggregates obs_monthly (mean of the valid days of each month), obs_seasonal, obs_annual and,
@@ -14,6 +15,6 @@ namespace askarn {
 // Sets triannual_on and nblocks_obs and prints the triannual warning (a positive triannual switch
 // and fewer than 40 observed years). Ends the run for an observed month without a valid value and
 // for a triannual scale switched on with fewer than 3 observed years.
-void form_observed_statistics();
+void form_observed_statistics(const CoreSettings& settings);
 
 }  // namespace askarn

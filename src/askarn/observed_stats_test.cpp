@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "askarn/core_state.h"
+#include "askarn/test_state.h"
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace askarn;
+using namespace askarn_testing;
 
 constexpr float missing = -999.0f;
 const char* const warning =
@@ -25,7 +27,7 @@ class AskarnObservedStatistics : public testing::Test {
  protected:
   void SetUp() override {
     obs_cal.fill(0.0f);
-    Settings& s = settings;
+    CoreSettings& s = settings;
     s.base_year_obs_cal = 1980;
     s.window_half_width = 2;
     s.months_per_year = 12;
@@ -55,9 +57,8 @@ class AskarnObservedStatistics : public testing::Test {
     settings.nyears_obs_cal = nyears;
     settings.data_kind = data_kind;
     allocate_core_state(nvar, nyears);
-    DAY(days_in_month, max_months);
     testing::internal::CaptureStdout();
-    form_observed_statistics();
+    form_observed_statistics(settings);
     console_end();
     return testing::internal::GetCapturedStdout();
   }

@@ -1,4 +1,6 @@
 #pragma once
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
 
 namespace askarn {
 
@@ -16,10 +18,10 @@ namespace askarn {
 // at a coarser scale whose calibration series has fewer than two time steps (calibration_steps).
 //
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2,
-// as the second correction of each scale: right after the scale's mean_correction and before its
+// as the second correction of each scale: right after the scale's correct_mean and before its
 // correlation_correction.
-// Reads the settings, the pass values (period, nyears_period, base_year_period, nblocks_period,
-// pass, n_passes, cross_switch_sum, inversion_mode) and the series and tables of core_state.h.
-void correct_sd(int time_scale);
+// Reads the run's settings, the position of the period in hand, nblocks_period and the series
+// and tables of core_state.h.
+void correct_sd(const CoreSettings& settings, const PassPosition& at, int time_scale);
 
 }  // namespace askarn

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace askarn;
+using namespace askarn_testing;
 
 struct SdCorrection : testing::Test {
   static constexpr int nvar = 2;
@@ -72,7 +73,7 @@ TEST_F(SdCorrection, CoarseCellsKeepTheirMeanAndTakeTheObservedSd) {
         moments(
             years, [&](int t) { return working(v, t, k); }, before_mean[v][k], sd);
       }
-    correct_sd(c.scale);
+    correct_sd(settings, at(), c.scale);
     for (int v = 1; v <= nvar; ++v)
       for (int k = 1; k <= c.cells; ++k) {
         double mean, sd;
@@ -92,12 +93,12 @@ TEST_F(SdCorrection, ValidationScalesAboutItsOwnMeanWithTheCalibrationRatio) {
   nyears_period = 4;
   const float calibration[4] = {1, 2, 3, 4};  // population SD 1.118034
   for (int y = 1; y <= 4; ++y) series_monthly(1, y, 1) = calibration[y - 1];
-  correct_sd(2);
+  correct_sd(settings, at(), 2);
   period = 2;
   nyears_period = 3;
   const float validation[3] = {10, 20, 30};
   for (int y = 1; y <= 3; ++y) series_monthly(1, y, 1) = validation[y - 1];
-  correct_sd(2);
+  correct_sd(settings, at(), 2);
   EXPECT_NEAR(sd_model_monthly(1, 1), 1.118034f, 1e-6);
   const double ratio = 2.0 / 1.118034;
   for (int y = 1; y <= 3; ++y) {
@@ -137,11 +138,11 @@ TEST_F(SdCorrection, DailyRatioOfObservedToCalibrationSd) {
           series_daily(1, y, m, d) = 5.0f + std::sin(0.37f * (y * 400 + m * 31 + d));
           before(1, y, m, d) = series_daily(1, y, m, d);
         }
-    correct_sd(1);
+    correct_sd(settings, at(), 1);
     for (int y = 1; y <= 3; ++y)
       for (int m = 1; m <= 12; ++m)
         for (int d = 1; d <= month_length(m, y, 2000, 2, settings.calendar_switch,
-                                          settings.month_length_table, days_in_month);
+                                          settings.month_length_table, settings.days_in_month);
              ++d) {
           const double mean = mean_cur_daily(1, m, d);
           const float expected = static_cast<float>((before(1, y, m, d) - mean) * c.ratio + mean);
@@ -163,7 +164,7 @@ TEST_F(SdCorrection, DailyCalibrationSdComesFromTheWorkingSeries) {
       sd_obs_daily(1, m, d) = 1.0f;
       mean_model_daily(1, m, d) = 42.0f;  // the mean correction's estimate: left alone
     }
-  correct_sd(1);
+  correct_sd(settings, at(), 1);
   // Windows within a month hold the same years' values on every day, so each window's SD is the
   // SD across years, before the step, and the observed one after it.
   double mean_over_years, sd_over_years;
@@ -173,7 +174,7 @@ TEST_F(SdCorrection, DailyCalibrationSdComesFromTheWorkingSeries) {
   Array<float, 3> sd("sd", {max_vars, max_months, max_days});
   Array<float, 3> lag1("lag1", {max_vars, max_months, max_days});
   RealVector low("low", {max_vars}), high("high", {max_vars});
-  SDSMOOTH(series_daily, mean, sd, lag1, 2, 1, days_in_month, years, 2000, 1,
+  SDSMOOTH(series_daily, mean, sd, lag1, 2, 1, settings.days_in_month, years, 2000, 1,
            settings.calendar_switch, settings.month_length_table, -999.0f, low, high, 12);
   for (int m : {1, 4, 7, 12}) {
     EXPECT_NEAR(sd_model_daily(1, m, 15), sd_over_years, 1e-5) << m;
@@ -203,7 +204,7 @@ TEST_F(SdCorrection, ClipsOnlyAtTheFinestScaleOfTheData) {
       series_monthly(1, y, 1) = series_seasonal(1, y, 1) = series_annual(1, y) =
           series_triannual(1, y) = 1.0f * y;
     }
-    correct_sd(c.scale);
+    correct_sd(settings, at(), c.scale);
     // (2 - 1.5) * 10 / 0.5 + 1.5 = 11.5 before the clip.
     const float x = c.scale == 2   ? series_monthly_corrected(1, 2, 1)
                     : c.scale == 3 ? series_seasonal_corrected(1, 2, 1)
@@ -216,7 +217,7 @@ TEST_F(SdCorrection, ClipsOnlyAtTheFinestScaleOfTheData) {
 TEST_F(SdCorrection, SwitchOffOrMonthlyDataLeaveTheSeries) {
   for (int y = 1; y <= 3; ++y) series_seasonal(1, y, 1) = 1.0f * y;
   sd_obs_seasonal(1, 1) = 5.0f;
-  correct_sd(3);
+  correct_sd(settings, at(), 3);
   EXPECT_EQ(sd_model_seasonal(1, 1), 0.0f);
   EXPECT_EQ(series_seasonal(1, 3, 1), 3.0f);
   EXPECT_EQ(series_seasonal_corrected(1, 3, 1), 0.0f);
@@ -224,7 +225,7 @@ TEST_F(SdCorrection, SwitchOffOrMonthlyDataLeaveTheSeries) {
   settings.data_kind = 1;
   series_daily(1, 1, 1, 1) = 4.0f;
   sd_obs_daily(1, 1, 1) = 3.0f;
-  correct_sd(1);
+  correct_sd(settings, at(), 1);
   EXPECT_EQ(series_daily_corrected(1, 1, 1, 1), 0.0f);
 }
 
@@ -251,7 +252,7 @@ TEST_F(SdCorrection, CalibrationSeriesOfOneStepLeavesTheScaleAlone) {
       series_monthly_corrected(1, y, 1) = series_annual_corrected(1, y) =
           series_triannual_corrected(1, y) = 1.0f * y;
     }
-    correct_sd(c.scale);
+    correct_sd(settings, at(), c.scale);
     const float x = c.scale == 2   ? series_monthly_corrected(1, 2, 1)
                     : c.scale == 4 ? series_annual_corrected(1, 2)
                                    : series_triannual_corrected(1, 2);

@@ -24,50 +24,6 @@ using standardise_testing::nvar;
 
 class AskarnStandardise : public standardise_testing::StandardiseFixture {};
 
-TEST(AskarnPassPlan, IterationsAgainstTheCrossCorrelationSwitchSum) {
-  // Cross-correlation switches (scale, type, value); -1 counts as -1.
-  struct Switch {
-    int scale, type, value;
-  };
-  const struct {
-    int n_iterations;
-    std::vector<Switch> switches;
-    int cross_switch_sum, n_passes;
-  } rows[] = {
-      {0, {}, 0, 1},
-      {0, {{2, 4, 1}}, 1, 2},
-      {2, {{1, 5, 1}}, 1, 4},
-      {3, {{1, 3, 1}}, 0, 4},              // lag-1 autocorrelation adds no pass
-      {2, {{1, 4, -1}, {3, 5, 1}}, 0, 3},  // -1 and 1 cancel: no extra pass
-      {1, {{4, 4, -1}}, -1, 2},
-      {1, {{1, 4, 1}, {2, 5, 1}, {5, 4, 1}}, 3, 3},
-      {-1, {}, 0, 0},  // no pass at all
-  };
-  for (const auto& row : rows) {
-    IntMatrix table("nesting_table", {n_time_scales, n_correction_types});
-    for (const Switch& s : row.switches) table(s.scale, s.type) = s.value;
-    askarn::plan_passes(table, row.n_iterations);
-    EXPECT_EQ(askarn::cross_switch_sum, row.cross_switch_sum) << row.n_iterations;
-    EXPECT_EQ(askarn::n_passes, row.n_passes) << row.n_iterations;
-    for (int p = 1; p <= row.n_passes; ++p) {
-      askarn::pass = p;
-      EXPECT_EQ(askarn::is_extra_pass(), p == row.n_passes && row.cross_switch_sum > 0);
-    }
-  }
-}
-
-TEST(AskarnSwitchSum, OppositeSwitchesCancel) {
-  IntMatrix table("nesting_table", {n_time_scales, n_correction_types});
-  EXPECT_TRUE(askarn::switches_sum_to_zero(table));
-  table(3, 4) = -1;
-  EXPECT_FALSE(askarn::switches_sum_to_zero(table));
-  table(1, 1) = 1;
-  EXPECT_TRUE(askarn::switches_sum_to_zero(table));
-  table(5, 5) = 2;
-  EXPECT_FALSE(askarn::switches_sum_to_zero(table));
-  EXPECT_EQ(askarn::switch_sum, 2.0f);
-}
-
 TEST_F(AskarnStandardise, SwitchesAddingUpToZeroLeaveEverythingAlone) {
   nesting_table(2, 1) = 1;
   nesting_table(5, 4) = -1;

@@ -89,7 +89,7 @@ bool parse_real(const char* begin, const char* end, float& value) {
   if (order >= 39) return false;  // at least 1E39, beyond the largest float
 
   const char* text = begin;
-  static std::string normal;  // the text rewritten as [sign]digits.digitsE[sign]digits
+  thread_local std::string normal;  // the text rewritten as [sign]digits.digitsE[sign]digits
   if (!standard_form) {
     normal.clear();
     if (negative) normal += '-';

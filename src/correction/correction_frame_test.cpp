@@ -38,6 +38,7 @@ TEST(CorrectionFramePassPlan, PassCountFollowsIterationsAndCrossSwitchSum) {
       {{{2, 4, -1}}, 2, -1, 3},                       // a -1 lowers the sum
       {{{2, 4, 1}, {4, 4, -1}}, 2, 0, 3},             // 1 and -1 cancel: no extra pass
       {{{2, 4, 1}, {4, 4, -1}, {5, 5, 1}}, 1, 1, 3},  // triannual lag-1 cross counts too
+      {{{1, 4, 1}, {2, 5, 1}, {5, 4, 1}}, 1, 3, 3},   // every scale's cross switches count
       {{}, -1, 0, 0},                                 // no pass at all
   };
   for (const auto& row : rows) {
@@ -126,13 +127,48 @@ TEST(CorrectionFrameBlocks, BlockMeanAddsAsItsCoreDoes) {
   EXPECT_EQ(block_mean(annual, 1, 4, BlockSum::single_precision), 4.0f);
 }
 
-TEST(CorrectionFrameMeans, MonthMeanCountsEveryDayAndAMonthOfNoDaysIsZero) {
+TEST(CorrectionFrameMeans, MonthMeanCountsValidDaysOnlyAndAMonthOfNoDaysIsZero) {
   DataArray daily("daily", {1, 1, max_months, max_days});
   daily(1, 1, 3, 1) = 1.0f;
-  daily(1, 1, 3, 2) = -999.0f;  // a missing value counts like any other
+  daily(1, 1, 3, 2) = -999.0f;  // missing
   daily(1, 1, 3, 3) = 2.0f;
-  EXPECT_EQ(month_mean(daily, 1, 1, 3, 3), (float)((1.0 - 999.0 + 2.0) / 3.0));
-  EXPECT_EQ(month_mean(daily, 1, 1, 3, 0), 0.0f);
+  daily(1, 1, 3, 4) = -1000.0f;  // below the missing value: missing too
+  EXPECT_EQ(month_mean(daily, 1, 1, 3, 4, -999.0f), 1.5f);
+  EXPECT_EQ(month_mean(daily, 1, 1, 3, 0, -999.0f), 0.0f);
+  // A month without a valid day is a missing aggregate.
+  daily(1, 1, 3, 1) = daily(1, 1, 3, 3) = -999.0f;
+  EXPECT_EQ(month_mean(daily, 1, 1, 3, 4, -999.0f), missing_aggregate);
+}
+
+TEST(CorrectionFrameMeans, AMissingPartMakesTheSeasonYearAndBlockMissing) {
+  IntVector months_in_season("months_in_season", {max_months});
+  IntMatrix season_months("season_months", {max_seasons, max_months});
+  const std::vector<std::vector<int>> lists = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
+  for (int k = 1; k <= 4; ++k) {
+    months_in_season(k) = 3;
+    for (int i = 1; i <= 3; ++i) season_months(k, i) = lists[k - 1][i - 1];
+  }
+  Array<float, 3> monthly("monthly", {1, 2, max_months}), seasonal("seasonal", {1, 2, max_seasons});
+  for (int y = 1; y <= 2; ++y)
+    for (int m = 1; m <= 12; ++m) monthly(1, y, m) = -5000.0f + m;  // valid however low
+  monthly(1, 2, 7) = missing_aggregate;
+  RealMatrix annual("annual", {1, 6});
+  for (int y = 1; y <= 2; ++y) {
+    season_means(1, y, monthly, 12, 4, months_in_season, season_months, seasonal);
+    annual(1, y) = year_mean(1, y, seasonal, 4);
+  }
+  EXPECT_EQ(seasonal(1, 1, 3), (float)((-15000.0 + 21.0) / 3.0));
+  EXPECT_EQ(seasonal(1, 2, 3), missing_aggregate);  // July is missing
+  EXPECT_EQ(seasonal(1, 2, 2), (float)((-15000.0 + 12.0) / 3.0));
+  EXPECT_NE(annual(1, 1), missing_aggregate);
+  EXPECT_EQ(annual(1, 2), missing_aggregate);
+  annual(1, 3) = 1.0f;
+  for (BlockSum sum : {BlockSum::double_precision, BlockSum::single_precision}) {
+    EXPECT_EQ(block_mean(annual, 1, 1, sum), missing_aggregate);
+    annual(1, 2) = 4.0f;
+    EXPECT_NE(block_mean(annual, 1, 1, sum), missing_aggregate);
+    annual(1, 2) = missing_aggregate;
+  }
 }
 
 TEST(CorrectionFrameThreshold, DryValuesKeepTheirValueWetValuesStayWet) {

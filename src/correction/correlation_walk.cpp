@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "toolkit/matrix_products.h"
 
 namespace {
@@ -24,6 +25,7 @@ CorrelationWalk::CorrelationWalk(const char* name)
       mean_(name, {max_vars}),
       sd_(name, {max_vars}),
       result_(name, {max_vars}),
+      kept_(name, {max_vars}),
       cell_coef_obs_(cell_matrices(name)),
       cell_innov_transfer_(cell_matrices(name)),
       cell_lag_transfer_(cell_matrices(name)),
@@ -94,21 +96,23 @@ void CorrelationWalk::advance(bool first, int cell, int nvar, float missing_valu
         (float)(((double)persist_term_(i) + (double)innov_term_(i)) - (double)lag_term_(i));
     state_corrected_(i) = corrected;
     state_uncorrected_(i) = anomaly_(i);
-    result_(i) = reference_(i) <= missing_value
-                     ? value_(i)
-                     : (float)((double)sd_(i) * (double)corrected + (double)mean_(i));
+    kept_(i) = reference_(i) <= missing_value ? 1 : 0;
+    result_(i) =
+        kept_(i) != 0 ? value_(i) : (float)((double)sd_(i) * (double)corrected + (double)mean_(i));
   }
 }
 
 namespace {
 
-// One time step in cell of variables 1..nvar; the result goes through bounds into out(i).
+// One time step in cell of variables 1..nvar; the result goes through bounds into out(i), but for
+// a missing value, which is kept as it is.
 template <typename Reference, typename Value, typename Mean, typename Sd, typename Out>
 void walk_step(CorrelationWalk& walk, bool first, int cell, int nvar, float missing_value,
                const StepBounds& bounds, const Reference& reference, const Value& value,
                const Mean& mean, const Sd& sd, const Out& out) {
   walk.step(first, cell, nvar, missing_value, reference, value, mean, sd);
-  for (int i = 1; i <= nvar; ++i) out(i) = bounds(walk.result(i), i);
+  for (int i = 1; i <= nvar; ++i)
+    out(i) = walk.kept(i) ? walk.result(i) : bounds(walk.result(i), i);
 }
 
 }  // namespace
@@ -137,20 +141,16 @@ void walk_days(CorrelationWalk& walk, const CoreSettings& s, const PassPosition&
 }
 
 void walk_cells(CorrelationWalk& walk, const CoreSettings& s, const PassPosition& at,
-                int time_scale, const ScaleSeries<3>& cells, int count,
+                int /*time_scale*/, const ScaleSeries<3>& cells, int count,
                 const Lag1Matrices<3>& models, const RealMatrix& mean, const RealMatrix& sd,
                 const StepBounds& bounds) {
-  // Only the finest scale of the data holds missing values; coarser aggregates are walked
-  // whatever their value.
-  const float missing_value =
-      finest_scale(time_scale, s.data_kind) ? s.missing_value : no_missing_value;
   walk.start();
   bool first = true;
   for (int y = 1; y <= at.nyears; ++y) {
     for (int k = 1; k <= count; ++k) {
       if (!walk.ready(k)) walk.prepare(k, s.nvar, models, k);
       walk_step(
-          walk, first, k, s.nvar, missing_value, bounds,
+          walk, first, k, s.nvar, missing_aggregate, bounds,
           [&](int i) { return cells.reference(i, y, k); },
           [&](int i) { return cells.working(i, y, k); }, [&](int i) { return mean(i, k); },
           [&](int i) { return sd(i, k); }, [&](int i) -> float& { return cells.result(i, y, k); });
@@ -167,7 +167,7 @@ void walk_series(CorrelationWalk& walk, const CoreSettings& s, const ScaleSeries
   walk.prepare(1, s.nvar, models);
   for (int t = 1; t <= n; ++t) {
     walk_step(
-        walk, t == 1, 1, s.nvar, no_missing_value, bounds,
+        walk, t == 1, 1, s.nvar, missing_aggregate, bounds,
         [&](int i) { return series.reference(i, t); }, [&](int i) { return series.working(i, t); },
         [&](int i) { return mean(i); }, [&](int i) { return sd(i); },
         [&](int i) -> float& { return series.result(i, t); });

@@ -1,5 +1,6 @@
 #include "correction/mean_shift.h"
 
+#include "common/missing.h"
 #include "toolkit/across_year_stats.h"
 
 namespace {
@@ -25,8 +26,12 @@ void shift_days(const CoreSettings& s, const PassPosition& at, const ScaleSeries
       const int length = s.month_length(at.period, at.base_year, y, m);
       for (int d = 1; d <= length; ++d) {
         for (int v = 1; v <= s.nvar; ++v) {
-          const float value = bounds(
-              shifted(days.reference(v, y, m, d), model_mean(v, m, d), observed_mean(v, m, d)), v);
+          const float x = days.reference(v, y, m, d);
+          // A missing day stays missing: no shift, no clipping.
+          const float value =
+              x > s.missing_value
+                  ? bounds(shifted(x, model_mean(v, m, d), observed_mean(v, m, d)), v)
+                  : x;
           store(days, value, v, y, m, d);
         }
       }
@@ -44,8 +49,9 @@ void shift_cells(const CoreSettings& s, const PassPosition& at, const ScaleSerie
   for (int v = 1; v <= s.nvar; ++v) {
     for (int y = 1; y <= at.nyears; ++y) {
       for (int k = 1; k <= count; ++k) {
+        const float x = cells.reference(v, y, k);
         const float value =
-            bounds(shifted(cells.reference(v, y, k), model.mean(v, k), observed_mean(v, k)), v);
+            valid_aggregate(x) ? bounds(shifted(x, model.mean(v, k), observed_mean(v, k)), v) : x;
         store(cells, value, v, y, k);
       }
     }
@@ -61,8 +67,9 @@ void shift_series(const CoreSettings& s, const PassPosition& at, const ScaleSeri
   }
   for (int v = 1; v <= s.nvar; ++v) {
     for (int t = 1; t <= n; ++t) {
-      store(series, bounds(shifted(series.reference(v, t), model.mean(v), observed_mean(v)), v), v,
-            t);
+      const float x = series.reference(v, t);
+      store(series, valid_aggregate(x) ? bounds(shifted(x, model.mean(v), observed_mean(v)), v) : x,
+            v, t);
     }
   }
 }

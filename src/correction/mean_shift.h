@@ -10,7 +10,8 @@
 // difference of the observed and the calibration mean of its cell, then passed through the step's
 // bounds, and stored in the working and the result series. The calibration means come from the
 // daily pass (days) or from this step in period 1 (the coarser scales); period 2 reads what
-// period 1 of the same pass left.
+// period 1 of the same pass left. A missing day (at or below settings.missing_value) or aggregate
+// (missing_aggregate) is stored as it is and enters no statistic.
 
 // (x - model mean) + observed mean: subtracted first, then added, rounded once.
 float shifted(float x, float model_mean, float observed_mean);

@@ -62,15 +62,14 @@ TEST(DailySamples, StoredSortedPerSideAfterClearing) {
   pdf_observed_daily.fill(9.0f);
   pdf_modelled_daily.fill(9.0f);
   clear_daily_samples();
-  work_x(1) = 3.0f, work_x(2) = 1.0f, work_x(3) = 2.0f;
-  store_daily_sample(Side::observed, 2, 3);
-  work_x(1) = 5.0f, work_x(2) = 4.0f;
-  store_daily_sample(Side::modelled, 2, 2);
+  RealVector sample("sample", {max_series});
+  sample(1) = 3.0f, sample(2) = 1.0f, sample(3) = 2.0f;
+  store_daily_sample(Side::observed, 2, sample, 3);
+  sample(1) = 5.0f, sample(2) = 4.0f;
+  store_daily_sample(Side::modelled, 2, sample, 2);
   EXPECT_EQ(column(pdf_observed_daily, 2, 4), (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f}));
   EXPECT_EQ(column(pdf_modelled_daily, 2, 3), (std::vector<float>{4.0f, 5.0f, 0.0f}));
   EXPECT_EQ(pdf_observed_daily(1, 1), 0.0f);
-  EXPECT_EQ(pdf_count_observed_daily, 3);
-  EXPECT_EQ(pdf_count_modelled_daily, 2);
 }
 
 TEST(AggregateSamples, AnnualMeansAndSumsLeaveOutYearsWithoutValidValues) {

@@ -86,6 +86,8 @@ extern Array<std::string, 1> na_marker;
 // The report's own table of the standard month lengths, filled by DAY on entry of every call.
 extern IntVector report_days_in_month;
 
+struct SideDays;
+
 // Which side of a STATS call a section treats.
 enum class Side { observed, modelled };
 
@@ -110,6 +112,10 @@ struct StatsCall {
   int period;
   const RealVector& threshold;
   const IntVector& threshold_switch;
+  // Both sides laid out once for the call (report/side_days.h); without them each section lays
+  // out the sides it reads.
+  const SideDays* observed_days = nullptr;
+  const SideDays* modelled_days = nullptr;
 };
 
 // The data array, base year, number of years and data-set number of one side of the call.

@@ -4,6 +4,7 @@
 
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/sample_stats.h"
@@ -49,18 +50,25 @@ void C_G_CORL_SEASON(const Array<float, 3>& aggregates, int nvar, int nyears,
     for (int i = 1; i <= nvar; ++i) {
       for (int j = 1; j <= nvar; ++j) {
         const float identity = i == j ? 1.0f : 0.0f;
+        int n = 0;
         for (int y = 1; y <= nyears; ++y) {
-          work_x(y) = aggregates(i, y, s);
-          work_y(y) = aggregates(j, y, s);
+          if (!(aggregates(i, y, s) > missing_aggregate && aggregates(j, y, s) > missing_aggregate))
+            continue;
+          ++n;
+          work_x(n) = aggregates(i, y, s);
+          work_y(n) = aggregates(j, y, s);
         }
-        m0(s, i, j) = sample_correlation(nyears, identity);
+        m0(s, i, j) = sample_correlation(n, identity);
 
         // The period before period 1 is the last period of the previous year, so its samples
         // lose the first year.
-        int n = 0;
+        n = 0;
         for (int y = s == 1 ? 2 : 1; y <= nyears; ++y) {
           const int py = s == 1 ? y - 1 : y;
           const int ps = s == 1 ? count : s - 1;
+          if (!(aggregates(i, py, ps) > missing_aggregate &&
+                aggregates(j, py, ps) > missing_aggregate))
+            continue;
           ++n;
           work_x(n) = aggregates(i, py, ps);
           work_y(n) = aggregates(j, py, ps);
@@ -71,6 +79,9 @@ void C_G_CORL_SEASON(const Array<float, 3>& aggregates, int nvar, int nyears,
         for (int y = s == 1 ? 2 : 1; y <= nyears; ++y) {
           const int py = s == 1 ? y - 1 : y;
           const int ps = s == 1 ? count : s - 1;
+          if (!(aggregates(i, y, s) > missing_aggregate &&
+                aggregates(j, py, ps) > missing_aggregate))
+            continue;
           ++n;
           work_x(n) = aggregates(i, y, s);
           work_y(n) = aggregates(j, py, ps);

@@ -32,6 +32,7 @@ class Aggregation : public testing::Test {
     s.nvar = nvar;
     s.data_kind = data_kind;
     s.nseasons = nseasons;
+    s.missing_value = -999.0f;
     s.calendar_switch = calendar_switch;
     s.month_length_table = month_length_table;
     s.months_in_season = months_in_season;
@@ -45,16 +46,17 @@ class Aggregation : public testing::Test {
   IntMatrix season_months{"season_months", {max_seasons, max_months}};
 };
 
-TEST_F(Aggregation, MonthlyMeanCountsEveryDayOfTheMonthLength) {
+TEST_F(Aggregation, MonthlyMeanCountsEveryValidDayOfTheMonthLength) {
   // Base year 1999: year index 1 is 2000, a leap year; year index 2 (2001) is not.
   for (int y = 1; y <= 2; ++y) {
     for (int d = 1; d <= 29; ++d) working_day(1, y, 2, d) = (float)d;
   }
-  working_day(1, 1, 1, 1) = -999.0f;  // missing days enter like any other
+  for (int d = 1; d <= 31; ++d) working_day(1, 1, 1, d) = (float)d;
+  working_day(1, 1, 1, 1) = -999.0f;  // a missing day enters no sum
   aggregate_months(settings(1, 0, 0), {2, 1, 2, 1999, false});
   EXPECT_EQ(aggregate_month(1, 1, 2), 15.0f);  // 1..29
   EXPECT_EQ(aggregate_month(1, 2, 2), 14.5f);  // 1..28
-  EXPECT_FLOAT_EQ(aggregate_month(1, 1, 1), -999.0f / 31.0f);
+  EXPECT_EQ(aggregate_month(1, 1, 1), 16.5f);  // 2..31
   EXPECT_EQ(working_month(1, 1, 2), aggregate_month(1, 1, 2));
 }
 

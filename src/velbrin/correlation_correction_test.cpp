@@ -10,6 +10,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "common/standardise.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
@@ -120,11 +121,11 @@ TEST_F(CorrelationCorrection, MissingMonthOfMonthlyDataKeepsItsValueAndZeroAnoma
   set_monthly_models_and_series();
   for (int y = 1; y <= years; ++y)
     for (int m = 1; m <= 12; ++m) aggregate_month(1, y, m) = working_month(1, y, m);
-  aggregate_month(1, 2, 3) = -999.0f;  // the reference series holds the missing value
-  working_month(1, 2, 3) = -999.0f;
+  aggregate_month(1, 2, 3) = missing_aggregate;  // the reference series holds the missing month
+  working_month(1, 2, 3) = missing_aggregate;
   std::vector<double> x = series();
   run_monthly(2, 3, 0);
-  EXPECT_EQ(working_month(1, 2, 3), -999.0f);
+  EXPECT_EQ(working_month(1, 2, 3), missing_aggregate);
   // The hand walk with the missing month standing at its mean gives it an anomaly of 0.
   x[12 + 2] = cur_stats_month.mean(1, 3);
   const std::vector<double> expected = hand_walk(x);

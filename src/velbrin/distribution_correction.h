@@ -13,8 +13,11 @@ namespace velbrin {
 // (except at the monthly scale with daily data). The calibration period builds C and T from its
 // working series; the validation period builds T and reuses C. In the calibration period the
 // seasonal, annual and triannual scales also replace their calibration statistics set with that
-// of the working series as the step finds it. A value whose T, C or O sample is empty is left
-// unchanged. Does nothing when nesting_table(time_scale, 2) is 0.
+// of the working series as the step finds it. Only valid values count (days above the missing
+// value, aggregates other than missing_aggregate): a missing value is left as it is, and each
+// sorted sample, which holds its missing values at its lowest ranks, is read over its valid
+// values. A value whose T, C or O sample has no valid value is left unchanged. Does nothing when
+// nesting_table(time_scale, 2) is 0.
 //
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2:
 // daily as step 2 (after the daily mean correction), monthly, seasonal and annual as the second
@@ -27,6 +30,14 @@ void correct_distribution(const CoreSettings& settings, const PassPosition& at, 
 // precision; each formula runs in double precision. Both searches find the same smallest rank as
 // a scan from rank 2 upward would: by bisection over the values, and from the even spacing of the
 // positions.
+
+// Number of values above missing in sample(1..n), sorted in descending order: the missing values
+// (days at or below the data's missing value, missing aggregates) are its last ones.
+template <typename Sample>
+int valid_count(const Sample& sample, int n, float missing) {
+  while (n >= 1 && !(sample(n) > missing)) --n;
+  return n;
+}
 
 // Plotting position of rank r in a sample of n values.
 inline float rank_position(int r, int n) {

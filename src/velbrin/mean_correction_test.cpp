@@ -27,6 +27,7 @@ class MeanCorrection : public testing::Test {
     CoreSettings s;
     s.nvar = 1;
     s.data_kind = data_kind;
+    s.missing_value = -999.0f;
     s.nseasons = 4;
     s.nesting_table = nesting_table;
     s.nyears_model_cal = 4;
@@ -51,12 +52,12 @@ TEST_F(MeanCorrection, DailyShiftByCalendarDayAndClip) {
   working_copy(1, 1, 2, 29) = 5.0f;    // 2000 is a leap year
   working_copy(1, 2, 2, 29) = 5.0f;    // 2001 has no February 29
   working_copy(1, 3, 7, 1) = 60.0f;    // clipped to 100
-  working_copy(1, 4, 7, 1) = -999.0f;  // missing values are shifted too
+  working_copy(1, 4, 7, 1) = -999.0f;  // a missing value stays missing, unshifted and unclipped
   run(1, 1);
   EXPECT_EQ(working_day(1, 1, 2, 29), 7.0f);
   EXPECT_EQ(working_day(1, 2, 2, 29), 0.0f);
   EXPECT_EQ(working_day(1, 3, 7, 1), 100.0f);
-  EXPECT_EQ(working_day(1, 4, 7, 1), -100.0f);
+  EXPECT_EQ(working_day(1, 4, 7, 1), -999.0f);
 
   nesting_table(1, 1) = 0;
   working_copy(1, 1, 2, 29) = 9.0f;

@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "toolkit/across_year_stats.h"
 #include "velbrin/core_state.h"
 
@@ -31,6 +32,7 @@ void rescale_cells(int period, int nvar, bool clip, Array<float, 3>& working, in
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
       for (int j = 1; j <= count; ++j) {
+        if (!valid_aggregate(working(v, y, j))) continue;
         const float x = rescale(working(v, y, j), cur.mean(v, j), obs.sd(v, j), cal.sd(v, j));
         working(v, y, j) = clip ? clip_to_bounds(x, period, v) : x;
       }
@@ -70,6 +72,7 @@ void correct_sd(const CoreSettings& s, const PassPosition& at, int time_scale) {
             cur_stats_year.minimum, cur_stats_year.maximum);
       for (int v = 1; v <= nvar; ++v) {
         for (int y = 1; y <= nyears; ++y) {
+          if (!valid_aggregate(working_year(v, y))) continue;
           const float x = rescale(working_year(v, y), cur_stats_year.mean(v), obs_stats_year.sd(v),
                                   cal_stats_year.sd(v));
           working_year(v, y) = clip_to_bounds(x, period, v);
