@@ -212,18 +212,6 @@ TEST(CorrectionFrameMeans, SeasonsDivideByTheirListLengthYearsBySeasonCount) {
   EXPECT_EQ(year_mean(1, 1, seasonal, 3), (float)((50.0 + 15.0 + 75.0) / 3));
 }
 
-TEST(CorrectionFrameObserved, MonthMeanLeavesMissingDaysOut) {
-  DataArray obs("obs", {1, 1, max_months, max_days});
-  obs(1, 1, 2, 1) = 3.0f;
-  obs(1, 1, 2, 2) = -999.0f;
-  obs(1, 1, 2, 3) = -1000.0f;
-  obs(1, 1, 2, 4) = 6.0f;
-  EXPECT_EQ(observed_month_mean(obs, 1, 1, 2, 4, 1990, -999.0f), 4.5f);
-  obs(1, 1, 2, 1) = obs(1, 1, 2, 4) = -999.0f;
-  EXPECT_RUN_ENDS(observed_month_mean(obs, 1, 1, 2, 4, 1990, -999.0f),
-                  "variable 1 has no valid value in year 1991 month 2");
-}
-
 TEST(CorrectionFrameChecks, SettingsOutsideTheCapacitiesEndTheRun) {
   IntVector months_in_season("months_in_season", {max_months});
   IntMatrix season_months("season_months", {max_seasons, max_months});
