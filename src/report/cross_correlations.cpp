@@ -172,43 +172,64 @@ float lagged_correlation(int n, int time_scale, const RealVector& a, const RealV
 // are replaced before any arithmetic, so the results are bit-identical to AVSDCOR on the copied
 // series.
 
-typedef float float4 __attribute__((vector_size(16)));
-typedef double double4 __attribute__((vector_size(32)));
-typedef int int4 __attribute__((vector_size(16)));
+// Eight lanes a vector: one instruction each with 512-bit vectors, two or four with narrower ones.
+constexpr int lane_width = 8;
+constexpr int lane_vectors = stride / lane_width;
+typedef float FloatLanes __attribute__((vector_size(4 * lane_width)));
+typedef double DoubleLanes __attribute__((vector_size(8 * lane_width)));
+typedef int IntLanes __attribute__((vector_size(4 * lane_width)));
 
-constexpr int lane_vectors = stride / 4;
+// The helpers below are always inlined into the kernel and never called across a boundary, so
+// the calling convention of wide vector arguments, about which the compiler warns (at the end of
+// the file, hence for all of it), never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 #define HALVET_LANES inline __attribute__((always_inline))
 
-HALVET_LANES float4 load4(const float* at) {
-  float4 v;
-  std::memcpy(&v, at, 16);
-  return v;
+HALVET_LANES FloatLanes broadcast(float value) {
+  FloatLanes lanes;
+  for (int k = 0; k < lane_width; ++k) lanes[k] = value;
+  return lanes;
 }
-// sum + a and sum + a * b in double, rounded back to single precision; a - b likewise. The
-// double vectors stay inside these helpers, whose arguments and results are single precision.
-HALVET_LANES float4 add_term(float4 sum, float4 a) {
+// sum + a and sum + a * b in double, rounded back to single precision; a - b likewise.
+HALVET_LANES FloatLanes add_term(FloatLanes sum, FloatLanes a) {
   return __builtin_convertvector(
-      __builtin_convertvector(sum, double4) + __builtin_convertvector(a, double4), float4);
+      __builtin_convertvector(sum, DoubleLanes) + __builtin_convertvector(a, DoubleLanes),
+      FloatLanes);
 }
-HALVET_LANES float4 add_product(float4 sum, float4 a, float4 b) {
+HALVET_LANES FloatLanes add_product(FloatLanes sum, FloatLanes a, FloatLanes b) {
   return __builtin_convertvector(
-      __builtin_convertvector(sum, double4) +
-          __builtin_convertvector(a, double4) * __builtin_convertvector(b, double4),
-      float4);
+      __builtin_convertvector(sum, DoubleLanes) +
+          __builtin_convertvector(a, DoubleLanes) * __builtin_convertvector(b, DoubleLanes),
+      FloatLanes);
 }
-HALVET_LANES float4 difference(float4 a, float4 b) {
+HALVET_LANES FloatLanes difference(FloatLanes a, FloatLanes b) {
   return __builtin_convertvector(
-      __builtin_convertvector(a, double4) - __builtin_convertvector(b, double4), float4);
+      __builtin_convertvector(a, DoubleLanes) - __builtin_convertvector(b, DoubleLanes),
+      FloatLanes);
 }
 
 // The mean of AVSDCOR: the single-precision sum divided by the count as a real (a lane without
 // pairs divides by 1; its results are not used).
-HALVET_LANES float4 lane_mean(float4 sum, int4 count) {
-  const int4 one = {1, 1, 1, 1};
-  const float4 rn = __builtin_convertvector(count == 0 ? one : count, float4);
+HALVET_LANES FloatLanes lane_mean(FloatLanes sum, IntLanes count) {
+  const IntLanes one = count * 0 + 1;
+  const FloatLanes rn = __builtin_convertvector(count == 0 ? one : count, FloatLanes);
   return __builtin_convertvector(
-      __builtin_convertvector(sum, double4) / __builtin_convertvector(rn, double4), float4);
+      __builtin_convertvector(sum, DoubleLanes) / __builtin_convertvector(rn, DoubleLanes),
+      FloatLanes);
+}
+
+// The lanes of vector v of a data row (the values of variables 8v + 1 to 8v + 8 at one day);
+// lanes beyond the row's max_vars values read as 0.
+HALVET_LANES FloatLanes load_lanes(const float* row, int v) {
+  FloatLanes lanes = {};
+  const int first = lane_width * v;
+  if (first + lane_width <= max_vars) {
+    std::memcpy(&lanes, row + first, sizeof lanes);
+  } else {
+    for (int k = 0; first + k < max_vars; ++k) lanes[k] = row[first + k];
+  }
+  return lanes;
 }
 
 float correlation_of(float sxy, float sxx, float syy) {
@@ -224,51 +245,40 @@ struct LaneResults {
   float lag_ba[stride];  // (b, a')
 };
 
-// The lanes 4v to 4v + 3 of a data row (the values of variables 4v + 1 to 4v + 4 at one day);
-// lanes beyond the row's max_vars values read as 0.
-HALVET_LANES float4 load_lanes(const float* row, int v) {
-  if (4 * v + 4 <= max_vars) return load4(row + 4 * v);
-  float4 lanes = {};
-  std::memcpy(&lanes, row + 4 * v, sizeof(float) * (max_vars - 4 * v));
-  return lanes;
-}
-
 // The correlations of the pairs (i, j), j = i + 1..nvar, over the day slots of one side in time
 // order: rows[t] is the data row of slot t + 1 (the max_vars values of its day), slots rows.
-__attribute__((target_clones("avx2", "default"))) void daily_lanes(const float* const* rows,
-                                                                   int slots, int i, int nvar,
-                                                                   float missing,
-                                                                   LaneResults& out) {
-  const int first_vector = i / 4;  // the vector that holds lane i, variable i + 1
-  const int vectors = (nvar + 3) / 4;
-  int4 takes[lane_vectors];  // lanes j > i, j <= nvar
+__attribute__((target_clones("avx512f", "avx2", "default"))) void daily_lanes(
+    const float* const* rows, int slots, int i, int nvar, float missing, LaneResults& out) {
+  const int first_vector = i / lane_width;  // the vector that holds lane i, variable i + 1
+  const int vectors = (nvar + lane_width - 1) / lane_width;
+  IntLanes takes[lane_vectors];  // lanes j > i, j <= nvar
   for (int v = 0; v < lane_vectors; ++v) {
-    for (int k = 0; k < 4; ++k) {
-      const int j = 4 * v + k + 1;
+    for (int k = 0; k < lane_width; ++k) {
+      const int j = lane_width * v + k + 1;
       takes[v][k] = j > i && j <= nvar ? -1 : 0;
     }
   }
-  const float4 missing4 = {missing, missing, missing, missing};
-  const float4 zero = {};
+  const FloatLanes missing_lanes = broadcast(missing);
+  const FloatLanes zero = {};
 
-  int4 count[lane_vectors] = {};
-  float4 sum_a[lane_vectors] = {}, sum_b[lane_vectors] = {};
-  float4 sum_lag_a[lane_vectors] = {}, sum_lag_b[lane_vectors] = {};
-  float4 prev_a[lane_vectors] = {}, prev_b[lane_vectors] = {};
+  IntLanes count[lane_vectors] = {};
+  FloatLanes sum_a[lane_vectors] = {}, sum_b[lane_vectors] = {};
+  FloatLanes sum_lag_a[lane_vectors] = {}, sum_lag_b[lane_vectors] = {};
+  FloatLanes prev_a[lane_vectors] = {}, prev_b[lane_vectors] = {};
   for (int t = 0; t < slots; ++t) {
     const float* row = rows[t];
     const float xa = row[i - 1];
     if (!(xa > missing)) continue;  // a day of no pair of the row: every sum adds 0
-    const float4 a = {xa, xa, xa, xa};
+    const FloatLanes a = broadcast(xa);
     for (int v = first_vector; v < vectors; ++v) {
-      const float4 raw = load_lanes(row, v);
-      const int4 in = takes[v] & (raw > missing4);
-      const int4 first = in & (count[v] == 0);
-      const float4 b = in ? raw : zero;
-      const float4 a_in = in ? a : zero;
+      const FloatLanes raw = load_lanes(row, v);
+      const IntLanes in = takes[v] & (raw > missing_lanes);
+      const IntLanes first = in & (count[v] == 0);
+      const FloatLanes b = in ? raw : zero;
+      const FloatLanes a_in = in ? a : zero;
       // The previous member of the series; the first day of a series is its own predecessor.
-      const float4 lag_b = first ? b : (in ? prev_b[v] : zero);
-      const float4 lag_a = first ? a_in : (in ? prev_a[v] : zero);
+      const FloatLanes lag_b = first ? b : (in ? prev_b[v] : zero);
+      const FloatLanes lag_a = first ? a_in : (in ? prev_a[v] : zero);
       sum_a[v] = add_term(sum_a[v], a_in);
       sum_b[v] = add_term(sum_b[v], b);
       sum_lag_b[v] = add_term(sum_lag_b[v], lag_b);
@@ -279,8 +289,8 @@ __attribute__((target_clones("avx2", "default"))) void daily_lanes(const float* 
     }
   }
 
-  float4 mean_a[lane_vectors] = {}, mean_b[lane_vectors] = {};
-  float4 mean_lag_a[lane_vectors] = {}, mean_lag_b[lane_vectors] = {};
+  FloatLanes mean_a[lane_vectors] = {}, mean_b[lane_vectors] = {};
+  FloatLanes mean_lag_a[lane_vectors] = {}, mean_lag_b[lane_vectors] = {};
   for (int v = first_vector; v < vectors; ++v) {
     mean_a[v] = lane_mean(sum_a[v], count[v]);
     mean_b[v] = lane_mean(sum_b[v], count[v]);
@@ -288,28 +298,28 @@ __attribute__((target_clones("avx2", "default"))) void daily_lanes(const float* 
     mean_lag_b[v] = lane_mean(sum_lag_b[v], count[v]);
   }
 
-  int4 seen[lane_vectors] = {};
-  float4 saa[lane_vectors] = {}, sbb[lane_vectors] = {}, sab[lane_vectors] = {};
-  float4 slag_bb[lane_vectors] = {}, slag_ab[lane_vectors] = {};
-  float4 slag_aa[lane_vectors] = {}, slag_ba[lane_vectors] = {};
+  IntLanes seen[lane_vectors] = {};
+  FloatLanes saa[lane_vectors] = {}, sbb[lane_vectors] = {}, sab[lane_vectors] = {};
+  FloatLanes slag_bb[lane_vectors] = {}, slag_ab[lane_vectors] = {};
+  FloatLanes slag_aa[lane_vectors] = {}, slag_ba[lane_vectors] = {};
   for (int t = 0; t < slots; ++t) {
     const float* row = rows[t];
     const float xa = row[i - 1];
     if (!(xa > missing)) continue;
-    const float4 a = {xa, xa, xa, xa};
+    const FloatLanes a = broadcast(xa);
     for (int v = first_vector; v < vectors; ++v) {
-      const float4 raw = load_lanes(row, v);
-      const int4 in = takes[v] & (raw > missing4);
-      const int4 first = in & (seen[v] == 0);
+      const FloatLanes raw = load_lanes(row, v);
+      const IntLanes in = takes[v] & (raw > missing_lanes);
+      const IntLanes first = in & (seen[v] == 0);
       // Outside the series every member takes its mean, so that its deviation is an exact 0.
-      const float4 b = in ? raw : mean_b[v];
-      const float4 a_in = in ? a : mean_a[v];
-      const float4 lag_b = first ? raw : (in ? prev_b[v] : mean_lag_b[v]);
-      const float4 lag_a = first ? a : (in ? prev_a[v] : mean_lag_a[v]);
-      const float4 da = difference(a_in, mean_a[v]);
-      const float4 db = difference(b, mean_b[v]);
-      const float4 dlag_b = difference(lag_b, mean_lag_b[v]);
-      const float4 dlag_a = difference(lag_a, mean_lag_a[v]);
+      const FloatLanes b = in ? raw : mean_b[v];
+      const FloatLanes a_in = in ? a : mean_a[v];
+      const FloatLanes lag_b = first ? raw : (in ? prev_b[v] : mean_lag_b[v]);
+      const FloatLanes lag_a = first ? a : (in ? prev_a[v] : mean_lag_a[v]);
+      const FloatLanes da = difference(a_in, mean_a[v]);
+      const FloatLanes db = difference(b, mean_b[v]);
+      const FloatLanes dlag_b = difference(lag_b, mean_lag_b[v]);
+      const FloatLanes dlag_a = difference(lag_a, mean_lag_a[v]);
       saa[v] = add_product(saa[v], da, da);
       sbb[v] = add_product(sbb[v], db, db);
       sab[v] = add_product(sab[v], da, db);
@@ -324,8 +334,8 @@ __attribute__((target_clones("avx2", "default"))) void daily_lanes(const float* 
   }
 
   for (int v = first_vector; v < vectors; ++v) {
-    for (int k = 0; k < 4; ++k) {
-      const int lane = 4 * v + k;
+    for (int k = 0; k < lane_width; ++k) {
+      const int lane = lane_width * v + k;
       out.count[lane] = -count[v][k];
       out.cross[lane] = correlation_of(sab[v][k], saa[v][k], sbb[v][k]);
       out.lag_ab[lane] = correlation_of(slag_ab[v][k], saa[v][k], slag_bb[v][k]);

@@ -1,7 +1,11 @@
 #include "report/empirical_distributions.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/codes.h"
 #include "common/dimension.h"
@@ -54,6 +58,41 @@ int aggregate_sample(const StatsCall& call, Side side, const SideDays& days, int
   return n;
 }
 
+// Key whose unsigned order is the ascending order of the value: negative values have every bit
+// inverted, non-negative ones the sign bit set (-0.0 comes just before +0.0).
+std::uint32_t ascending_key(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+float value_of_key(std::uint32_t key) {
+  const std::uint32_t bits = (key & 0x80000000u) != 0 ? key & 0x7FFFFFFFu : ~key;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// values[0..n) sorted ascending by a least-significant-digit radix sort of their keys, four passes
+// of 8 bits; a pass whose digit is the same for every key is left out.
+void sort_by_keys(float* values, int n) {
+  std::vector<std::uint32_t> keys(static_cast<std::size_t>(n));
+  std::vector<std::uint32_t> passed(static_cast<std::size_t>(n));
+  std::uint32_t* from = keys.data();
+  std::uint32_t* to = passed.data();
+  for (int k = 0; k < n; ++k) from[k] = ascending_key(values[k]);
+  for (int shift = 0; shift < 32; shift += 8) {
+    // start[digit + 1] counts the keys of digit; then start[digit] is the first place of its run.
+    int start[257] = {};
+    for (int k = 0; k < n; ++k) ++start[((from[k] >> shift) & 0xFFu) + 1];
+    if (start[((from[0] >> shift) & 0xFFu) + 1] == n) continue;
+    for (int digit = 1; digit <= 256; ++digit) start[digit] += start[digit - 1];
+    for (int k = 0; k < n; ++k) to[start[(from[k] >> shift) & 0xFFu]++] = from[k];
+    std::swap(from, to);
+  }
+  for (int k = 0; k < n; ++k) values[k] = value_of_key(from[k]);
+}
+
 }  // namespace
 
 void RANK(RealVector& x, int n, int size) {
@@ -63,9 +102,13 @@ void RANK(RealVector& x, int n, int size) {
   }
   x.check(1, 1);
   x.check(1, n);
-  // Any ascending order is the same file: equal values are written identically.
+  // Any ascending order is the same file: equal values are written identically (-0.0 as 0.0).
   float* first = &x(1);
-  std::sort(first, first + n);
+  if (n < 512) {
+    std::sort(first, first + n);
+    return;
+  }
+  sort_by_keys(first, n);
 }
 
 void clear_daily_samples() {
