@@ -11,6 +11,7 @@
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
+#include "common/missing.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -49,6 +50,15 @@ class AskarnObservedStatistics : public testing::Test {
     for (int v = 1; v <= nvar; ++v)
       for (int y = 1; y <= nyears; ++y)
         for (int m = 1; m <= 12; ++m) obs_cal(v, y, m, 1) = 100.0f * v + y + m / 100.0f;
+  }
+
+  // Forms the statistics without capturing the console (for runs that end).
+  void form_uncaptured(int nvar, int nyears, int data_kind) {
+    settings.nvar = nvar;
+    settings.nyears_obs_cal = nyears;
+    settings.data_kind = data_kind;
+    allocate_core_state(nvar, nyears);
+    form_observed_statistics(settings);
   }
 
   // Forms the statistics and returns what went to the console.
@@ -132,10 +142,65 @@ TEST_F(AskarnObservedStatistics, DailyMonthIsTheMeanOfItsValidDays) {
   EXPECT_GT(mean_obs_daily(1, 6, 15), 0.0f);
 }
 
-TEST_F(AskarnObservedStatistics, MonthWithoutAValidValueEndsTheRun) {
+TEST_F(AskarnObservedStatistics, MissingMonthIsLeftOutOfEveryStatistic) {
   fill_monthly(2, 3);
   obs_cal(2, 2, 4, 1) = missing;
-  EXPECT_RUN_ENDS(form(2, 3, 1), "variable 2 has no valid value in year 1982 month 4");
+  form(2, 3, 1);
+  EXPECT_EQ(obs_monthly(2, 2, 4), missing_aggregate);
+  EXPECT_EQ(obs_seasonal(2, 2, 2), missing_aggregate);  // spring of 1982
+  EXPECT_EQ(obs_annual(2, 2), missing_aggregate);
+  EXPECT_NE(obs_seasonal(2, 2, 3), missing_aggregate);
+  // April of years 1 and 3 only: 201.04 and 203.04.
+  EXPECT_FLOAT_EQ(mean_obs_monthly(2, 4), 202.04f);
+  EXPECT_FLOAT_EQ(mean_obs_annual(2), (float)((201.065 + 203.065) / 2));
+  EXPECT_FLOAT_EQ(mean_obs_monthly(1, 4), 102.04f);
+}
+
+TEST_F(AskarnObservedStatistics, StatisticWithoutAnyValidValueEndsTheRunNamingIt) {
+  struct Case {
+    int data_kind;
+    std::vector<std::vector<int>> gaps;  // year, month, first day, last day of variable 2
+    const char* message;
+  };
+  const Case cases[] = {
+      {1,
+       {{1, 4, 1, 1}, {2, 4, 1, 1}, {3, 4, 1, 1}},
+       "variable 2 has no valid value in month 4 of any year"},
+      {1,
+       {{1, 3, 1, 1}, {2, 4, 1, 1}, {3, 5, 1, 1}},
+       "variable 2 has no valid value in season 2 of any year"},
+      {1,
+       {{1, 3, 1, 1}, {2, 7, 1, 1}, {3, 11, 1, 1}},
+       "variable 2 has no valid value in any whole year"},
+      {0,
+       {{1, 3, 8, 12}, {2, 3, 8, 12}, {3, 3, 8, 12}},
+       "variable 2 has no valid value around calendar day 10 of month 3 in any year"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    SetUp();
+    fill_monthly(2, 3);
+    for (int y = 1; y <= 3 && c.data_kind == 0; ++y)
+      for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= 31; ++d) obs_cal(2, y, m, d) = 5.0f;
+    for (const auto& gap : c.gaps)
+      for (int d = gap[2]; d <= gap[3]; ++d) obs_cal(2, gap[0], gap[1], d) = missing;
+    EXPECT_RUN_ENDS(form_uncaptured(2, 3, c.data_kind), c.message);
+  }
+  // One day short of an empty window: the run goes on.
+  SetUp();
+  for (int y = 1; y <= 3; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 31; ++d)
+        obs_cal(1, y, m, d) = y == 2 && m == 3 && d >= 8 && d <= 11 ? missing : 5.0f;
+  form(1, 3, 0);
+  // The triannual scale needs a complete block with a valid value.
+  SetUp();
+  fill_monthly(1, 3);
+  settings.nesting_table(5, 1) = 1;
+  obs_cal(1, 2, 6, 1) = missing;
+  EXPECT_RUN_ENDS(form_uncaptured(1, 3, 1),
+                  "variable 1 has no valid value in any complete three-year block");
 }
 
 TEST_F(AskarnObservedStatistics, TriannualScaleWithoutACompleteBlockEndsTheRun) {

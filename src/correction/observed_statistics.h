@@ -55,19 +55,23 @@ struct ObservedSummary {
 // models fitted as_fitted:
 //   daily data only: the calendar-day statistics (SDSMOOTH) and lag-1 models (C_G_CORL_DAILY);
 //   aggregates: month means of the valid days, their seasonal and annual means and, when the
-//     triannual scale is on, the means of the complete three-year blocks, added as block_sum says;
+//     triannual scale is on, the means of the complete three-year blocks, added as block_sum says
+//     (missing ones missing_aggregate, left out of every statistic);
 //   monthly, seasonal and annual statistics (AVSDS, AVSDY) and lag-1 models (C_G_CORL_SEASON,
 //     C_G_CORL_YEAR); the three-year ones only when the triannual scale is on.
 // Prints the triannual warning (triannual scale on and fewer than 40 observed years). Ends the
-// run for an observed month without a valid value and for a triannual scale switched on with
-// fewer than 3 observed years.
+// run as check_observed_cover says and for a triannual scale switched on with fewer than 3
+// observed years.
 ObservedSummary form_observed_statistics(const CoreSettings& settings, BlockSum block_sum,
                                          ObservedTables& tables);
 
-// Mean of the values of obs(v, y, m, 1..length) above missing_value; a month without one has no
-// mean and ends the run naming the calendar year base_year + y.
-float observed_month_mean(const DataArray& obs, int v, int y, int m, int length, int base_year,
-                          float missing_value);
+// Ends the run, naming the variable, the observed calibration data and what is empty, when a
+// variable 1..nvar of obs has no valid value (above settings.missing_value) at all in any year for
+// some statistic the run needs: a calendar day (daily data: the days d - w .. d + w of the month,
+// w the window half-width), a month, a season or the year of tables' aggregates, or, with the
+// triannual scale on, the three-year blocks (none of the n_blocks valid).
+void check_observed_cover(const CoreSettings& settings, const DataArray& obs,
+                          const ObservedTables& tables, bool triannual, int n_blocks);
 
 // Prints the two lines of the triannual warning on the console.
 void print_triannual_warning();

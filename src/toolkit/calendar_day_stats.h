@@ -14,3 +14,7 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
               const IntVector& days_in_month, int nyears, int base_year, int data_set,
               const IntVector& calendar_switch, const IntMatrix& month_length_table,
               float missing_value, RealVector& minimum, RealVector& maximum, int months_per_year);
+
+// For tests: with plain true SDSMOOTH copies each variable's pairs for AVSDCOR even where 256-bit
+// vectors are available, so that both forms can be checked; the results are the same either way.
+void use_plain_sdsmooth_sums(bool plain);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "common/data.h"
 #include "common/dimension.h"
@@ -155,18 +156,26 @@ TEST_F(SdsmoothTest, MatchesDateByDateWindowsInEveryCalendar) {
       {"2096 to 2104, window 40", {1, 9, 2095, 4, 40, -999.0f}, 0},
       {"360-day calendar, window 5", {2, 4, 1960, 2, 5, -999.0f}, 30},
       {"mixed own lengths, window 10", {1, 3, 1960, 1, 10, -999.0f}, -1},
+      {"eleven variables in two lane groups, window 7", {11, 5, 1979, 3, 7, -999.0f}, 0},
   };
-  for (const Row& row : rows) {
-    calendar_switch.fill(0);
-    if (row.own_calendar != 0) {
-      calendar_switch(row.setup.data_set) = 1;
-      const int mixed[12] = {31, 30, 29, 28, 31, 30, 31, 31, 30, 31, 30, 31};
-      for (int m = 1; m <= 12; ++m)
-        month_length_table(m, row.setup.data_set) = row.own_calendar > 0 ? 30 : mixed[m - 1];
+  // Both forms: eight variables at a time in vector lanes (where the processor has them), and
+  // each variable's pairs copied for AVSDCOR.
+  for (bool plain : {false, true}) {
+    use_plain_sdsmooth_sums(plain);
+    for (const Row& row : rows) {
+      calendar_switch.fill(0);
+      if (row.own_calendar != 0) {
+        calendar_switch(row.setup.data_set) = 1;
+        const int mixed[12] = {31, 30, 29, 28, 31, 30, 31, 31, 30, 31, 30, 31};
+        for (int m = 1; m <= 12; ++m)
+          month_length_table(m, row.setup.data_set) = row.own_calendar > 0 ? 30 : mixed[m - 1];
+      }
+      fill(row.setup, noisy);
+      const std::string label = std::string(row.label) + (plain ? ", plain" : ", lanes");
+      expect_matches_reference(row.setup, label.c_str());
     }
-    fill(row.setup, noisy);
-    expect_matches_reference(row.setup, row.label);
   }
+  use_plain_sdsmooth_sums(false);
 }
 
 TEST_F(SdsmoothTest, WindowZeroCorrelatesConsecutiveDays) {

@@ -3,6 +3,7 @@
 // called where the processor has them. The arithmetic of every element is the same IEEE
 // operations as in the plain loops, so both give identical results.
 #include "toolkit/daily_lag1_sums.h"
+#include "toolkit/vector_support.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -222,13 +223,7 @@ const DailySums wide_sums = {column_means, centre, cross_sums, gap_pairs};
 }  // namespace
 #pragma GCC pop_options
 
-const DailySums* wide_daily_sums() {
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return wide ? &wide_sums : nullptr;
-}
+const DailySums* wide_daily_sums() { return cpu_has_avx2() ? &wide_sums : nullptr; }
 
 #else
 

@@ -4,6 +4,7 @@
 
 #include "common/fail.h"
 #include "toolkit/matrix_products_avx2.h"
+#include "toolkit/vector_support.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void check_order(const char* routine, int n, int size) {
 
 bool plain_products_only = false;
 
-bool wide_products() { return !plain_products_only && wide_matrix_products(); }
+bool wide_products() { return !plain_products_only && cpu_has_avx2(); }
 
 // The leading n by n parts of the operands, checked once; the loops then read the contiguous
 // storage, first index fastest, column j of a matrix m starting at &m(1, j).

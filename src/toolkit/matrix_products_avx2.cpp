@@ -41,17 +41,8 @@ void wide_matrix_matrix(const float* a, const float* b, float* c, int ld, int n)
 }
 #pragma GCC pop_options
 
-bool wide_matrix_products() {
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return wide;
-}
-
 #else
 
-bool wide_matrix_products() { return false; }
 void wide_matrix_vector(const float*, int, const float*, float*, int) {}
 void wide_matrix_matrix(const float*, const float*, float*, int, int) {}
 

@@ -1,11 +1,8 @@
 #pragma once
 
-// MATMUL and MATMAT's loops in 256-bit vector lanes, for processors that have them: the same IEEE
-// operations on every element as the plain loops, so the results are identical. They work on
+// MATMUL and MATMAT's loops in 256-bit vector lanes, called only where cpu_has_avx2(): the same
+// IEEE operations on every element as the plain loops, so the results are identical. They work on
 // contiguous column-major storage of leading dimension ld whose ranges the caller has checked.
-
-// True where the processor (and the build) has 256-bit vectors.
-bool wide_matrix_products();
 
 // y(0..n-1) += a(0..n-1, j) x(j) for j = 0..n-1 in ascending j, each term's product in double and
 // the sum rounded to single precision after it.

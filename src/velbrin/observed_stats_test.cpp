@@ -9,6 +9,7 @@
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
+#include "common/missing.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 
@@ -113,11 +114,15 @@ TEST_F(ObservedStatistics, DailyMonthMeanLeavesMissingDaysOut) {
   EXPECT_EQ(obs_stats_day.mean(1, 6, 15), 1.0f);
 }
 
-TEST_F(ObservedStatistics, MonthWithoutValidValueEndsTheRunNamingIt) {
+TEST_F(ObservedStatistics, MissingMonthIsMissingInTheSortedSamples) {
   nesting_table(1, 1) = 1;
   fill_monthly(2, 3);
   obs_cal(2, 3, 7, 1) = missing;
-  EXPECT_RUN_ENDS(form(2, 3, 1), "variable 2 .*year 1983.* month 7");
+  form(2, 3, 1);
+  EXPECT_EQ(obs_month(2, 3, 7), missing_aggregate);
+  // The missing month sorts to the lowest rank, where the mapping leaves it out.
+  EXPECT_EQ(obs_sorted_month(2, 7, 3), missing_aggregate);
+  EXPECT_NE(obs_sorted_month(2, 7, 2), missing_aggregate);
 }
 
 TEST_F(ObservedStatistics, TriannualScaleWithoutABlockEndsTheRun) {
