@@ -1,5 +1,6 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
 
 // The gate and the pass plan of a correction core, read off nesting_table (time scale,
 // correction type).
@@ -37,3 +38,22 @@ bool correlation_switched(const IntMatrix& nesting_table, int t);
 
 // 1 when one of nesting_table(triannual, 1..5) is above 0, else 0 (a -1 does not count).
 int triannual_switched_on(const IntMatrix& nesting_table);
+
+// The pass and period loops of a core: for pass = 1 to pass_count of the plan, period 1 then 2,
+// run_period(position) with the period's years and base year (model_cal's for period 1,
+// model_val's for period 2) and whether the pass is the extra pass.
+template <typename RunPeriod>
+void run_passes(const CoreSettings& settings, const RunPeriod& run_period) {
+  int cross_switch_sum = 0;
+  int pass_count = 0;
+  plan_passes(settings.nesting_table, settings.n_iterations, cross_switch_sum, pass_count);
+  for (int pass = 1; pass <= pass_count; ++pass) {
+    for (int period = 1; period <= 2; ++period) {
+      const bool calibration = period == 1;
+      run_period(PassPosition{
+          pass, period, calibration ? settings.nyears_model_cal : settings.nyears_model_val,
+          calibration ? settings.base_year_model_cal : settings.base_year_model_val,
+          is_extra_pass(pass, pass_count, cross_switch_sum)});
+    }
+  }
+}

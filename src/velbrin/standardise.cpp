@@ -132,15 +132,5 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   bound_high.fill(-100000.0f);
   form_observed_statistics(settings);
 
-  int cross_switch_sum = 0;
-  int pass_count = 0;
-  plan_passes(nesting_table, n_iterations, cross_switch_sum, pass_count);
-  for (int pass = 1; pass <= pass_count; ++pass) {
-    for (int period = 1; period <= 2; ++period) {
-      const PassPosition at{pass, period, period == 1 ? nyears_model_cal : nyears_model_val,
-                            period == 1 ? base_year_model_cal : base_year_model_val,
-                            is_extra_pass(pass, pass_count, cross_switch_sum)};
-      run_period(settings, at);
-    }
-  }
+  run_passes(settings, [&](const PassPosition& at) { run_period(settings, at); });
 }
