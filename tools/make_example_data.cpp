@@ -14,6 +14,12 @@
 //   make_example_data --out DIR [--kind daily|monthly] [--nvar N] [--years N]
 //                     [--cal-start YEAR] [--val-start YEAR] [--missing FRACTION] [--seed N]
 //                     [--control] [--data-path PREFIX] [--iterations N]
+//                     [--model-missing FRACTION] [--missing-month VARIABLE:YEAR:MONTH]
+//
+// --missing sets each observed value missing with the given probability, --model-missing each
+// model value of both periods; --missing-month sets one whole month of one observed variable
+// missing. Gaps are drawn from their own random stream, so a data set with gaps holds the same
+// values as the one without them wherever it has a value.
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +44,10 @@ struct Options {
   int cal_start = 1961;
   int val_start = 0;  // 0: right after the calibration period
   double missing = 0.0;
+  double model_missing = 0.0;
+  int missing_month_variable = 0;  // 0: no missing month
+  int missing_month_year = 0;
+  int missing_month = 0;
   std::uint64_t seed = 1;
   bool control = false;
   std::string data_path;
@@ -49,7 +59,8 @@ struct Options {
                "make_example_data: %s\n"
                "usage: make_example_data --out DIR [--kind daily|monthly] [--nvar N] [--years N]\n"
                "       [--cal-start YEAR] [--val-start YEAR] [--missing FRACTION] [--seed N]\n"
-               "       [--control] [--data-path PREFIX] [--iterations N]\n",
+               "       [--control] [--data-path PREFIX] [--iterations N]\n"
+               "       [--model-missing FRACTION] [--missing-month VARIABLE:YEAR:MONTH]\n",
                problem.c_str());
   std::exit(2);
 }
@@ -85,6 +96,16 @@ Options parse_options(int argc, char** argv) {
       options.val_start = static_cast<int>(parse_integer(option, value()));
     } else if (option == "--missing") {
       options.missing = std::atof(value().c_str());
+    } else if (option == "--model-missing") {
+      options.model_missing = std::atof(value().c_str());
+    } else if (option == "--missing-month") {
+      const std::string text = value();
+      if (std::sscanf(text.c_str(), "%d:%d:%d", &options.missing_month_variable,
+                      &options.missing_month_year, &options.missing_month) != 3 ||
+          options.missing_month_variable < 1 || options.missing_month < 1 ||
+          options.missing_month > 12) {
+        usage("--missing-month is VARIABLE:YEAR:MONTH");
+      }
     } else if (option == "--seed") {
       options.seed = static_cast<std::uint64_t>(parse_integer(option, value()));
     } else if (option == "--control") {
@@ -250,6 +271,10 @@ Series simulate(const Options& options, const Climate& climate, int start_year,
           for (double& value : values) {
             if (gaps.uniform() < options.missing) value = missing_value;
           }
+        }
+        if (year == options.missing_month_year && month == options.missing_month &&
+            options.missing_month_variable >= 1 && options.missing_month_variable <= nvar) {
+          values[options.missing_month_variable - 1] = missing_value;
         }
         series.year.push_back(year);
         series.month.push_back(month);
@@ -441,8 +466,11 @@ int main(int argc, char** argv) {
   };
   for (const DataSet& set : sets) {
     Options set_options = options;
-    // Observations have the gaps; the model has none.
-    if (set.climate == &model) set_options.missing = 0.0;
+    // The whole missing month is observed data's.
+    if (set.climate == &model) {
+      set_options.missing = options.model_missing;
+      set_options.missing_month_variable = 0;
+    }
     Series series = simulate(set_options, *set.climate, set.start, set.stream);
     if (options.monthly) series = to_monthly(series, options.nvar);
     write_series(options.out + "/" + set.file, set.title, series, options);

@@ -1,18 +1,19 @@
 #include "common/standardise.h"
 
-#include "askarn/askarn_aggregation.h"
-#include "askarn/askarn_bounds_pass.h"
-#include "askarn/askarn_combination.h"
-#include "askarn/askarn_correlation_correction.h"
-#include "askarn/askarn_mean_correction.h"
-#include "askarn/askarn_observed_stats.h"
-#include "askarn/askarn_sd_correction.h"
-#include "askarn/askarn_state.h"
+#include "askarn/aggregation.h"
+#include "askarn/bounds_pass.h"
+#include "askarn/combination.h"
+#include "askarn/core_state.h"
+#include "askarn/correlation_correction.h"
+#include "askarn/mean_correction.h"
+#include "askarn/observed_stats.h"
+#include "askarn/sd_correction.h"
 #include "common/codes.h"
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "correction/core_checks.h"
+#include "correction/core_settings.h"
 #include "correction/pass_plan.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
@@ -28,12 +29,12 @@ namespace {
 
 // Starts the period in hand from its model data: the working copy as it stands, and the three
 // daily series with every value at or below missing_value raised to missing_value.
-void form_working_copy(const DataArray& model) {
-  const float missing_value = settings.missing_value;
-  for (int v = 1; v <= settings.nvar; ++v) {
-    for (int i = 1; i <= nyears_period; ++i) {
-      for (int j = 1; j <= settings.months_per_year; ++j) {
-        const int month_days = period_month_length(i, j);
+void form_working_copy(const CoreSettings& s, const PassPosition& at, const DataArray& model) {
+  const float missing_value = s.missing_value;
+  for (int v = 1; v <= s.nvar; ++v) {
+    for (int i = 1; i <= at.nyears; ++i) {
+      for (int j = 1; j <= s.months_per_year; ++j) {
+        const int month_days = s.month_length(at.period, at.base_year, i, j);
         for (int k = 1; k <= month_days; ++k) {
           const float x = model(v, i, j, k);
           working_copy(v, i, j, k) = x;
@@ -49,44 +50,42 @@ void form_working_copy(const DataArray& model) {
 
 // The three corrections of time scale t in their order; each checks its own switch, the
 // correlation one also the extra pass.
-void correct_scale(int t) {
-  const IntMatrix& nt = settings.nesting_table;
-  if (nt(t, 1) != 0) mean_correction(t);
-  if (nt(t, 2) != 0) sd_correction(t);
-  if (correlation_switched(nt, t) && !is_extra_pass()) correlation_correction(t);
+void correct_scale(const CoreSettings& s, const PassPosition& at, int t) {
+  correct_mean(s, at, t);
+  correct_sd(s, at, t);
+  correct_correlation(s, at, t);
 }
 
-void run_period(DataArray& model) {
-  const Settings& s = settings;
-  form_working_copy(model);
-  if (s.data_kind == 0 && period == 1) {
+void run_period(const CoreSettings& s, const PassPosition& at) {
+  form_working_copy(s, at, at.period == 1 ? model_cal : model_val);
+  if (s.data_kind == 0 && at.period == 1) {
     SDSMOOTH(series_daily_raw, mean_model_daily, sd_model_daily, lag1_model_daily,
-             s.window_half_width, s.nvar, days_in_month, nyears_period, base_year_period, period,
+             s.window_half_width, s.nvar, s.days_in_month, at.nyears, at.base_year, at.period,
              s.calendar_switch, s.month_length_table, s.missing_value, min_model_daily,
              max_model_daily, s.months_per_year);
   }
 
-  if (pass == 1) {
+  if (at.pass == 1) {
     if (s.data_kind == 0) {
-      standardise_daily();
+      standardise_daily(s, at);
     } else {
-      aggregate_monthly();
-      standardise_monthly();
+      aggregate_months(s, at);
+      standardise_monthly(s, at);
     }
-    set_value_bounds();
+    set_value_bounds(s, at);
     return;
   }
 
-  if (s.data_kind == 0) correct_scale(1);
-  aggregate_monthly();
-  correct_scale(2);
-  aggregate_seasonal();
-  correct_scale(3);
-  aggregate_annual();
-  correct_scale(4);
-  aggregate_triannual();
-  correct_scale(5);
-  combine_and_write_back(model);
+  if (s.data_kind == 0) correct_scale(s, at, TimeScale::daily);
+  aggregate_months(s, at);
+  correct_scale(s, at, TimeScale::monthly);
+  aggregate_seasons(s, at);
+  correct_scale(s, at, TimeScale::seasonal);
+  aggregate_years(s, at);
+  correct_scale(s, at, TimeScale::annual);
+  aggregate_blocks(s, at);
+  correct_scale(s, at, TimeScale::triannual);
+  combine_and_write_back(s, at);
 }
 
 }  // namespace
@@ -102,52 +101,21 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
                  const RealVector& upper_limit, const RealVector& threshold,
                  const IntVector& threshold_switch, int seed) {
   using namespace askarn;
-  if (switches_sum_to_zero(nesting_table)) return;
+  if (nesting_switches_sum_to_zero(nesting_table)) return;
 
-  Settings& s = settings;
-  s.base_year_obs_cal = base_year_obs_cal;
-  s.base_year_model_cal = base_year_model_cal;
-  s.nyears_obs_cal = nyears_obs_cal;
-  s.nyears_model_cal = nyears_model_cal;
-  s.nvar = nvar;
-  s.window_half_width = window_half_width;
-  s.nesting_table = nesting_table;
-  s.data_kind = data_kind;
-  s.n_iterations = n_iterations;
-  s.nyears_model_val = nyears_model_val;
-  s.base_year_model_val = base_year_model_val;
-  s.calendar_switch = calendar_switch;
-  s.month_length_table = month_length_table;
-  s.season_months = season_months;
-  s.months_in_season = months_in_season;
-  s.nseasons = nseasons;
-  s.months_per_year = months_per_year;
-  s.missing_value = missing_value;
-  s.debug_print = debug_print;
-  s.lower_limit = lower_limit;
-  s.upper_limit = upper_limit;
-  s.threshold = threshold;
-  s.threshold_switch = threshold_switch;
-  s.seed = seed;
-
-  allocate_askarn_state(
+  const CoreSettings settings =
+      core_settings(base_year_obs_cal, base_year_model_cal, nyears_obs_cal, nyears_model_cal, nvar,
+                    window_half_width, nesting_table, data_kind, n_iterations, nyears_model_val,
+                    base_year_model_val, calendar_switch, month_length_table, season_months,
+                    months_in_season, nseasons, months_per_year, missing_value, debug_print,
+                    lower_limit, upper_limit, threshold, threshold_switch, seed);
+  allocate_core_state(
       nvar, check_core_settings(nvar, nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
                                 months_per_year, months_in_season, season_months));
 
   low_bound.fill(100000.0f);
   high_bound.fill(-100000.0f);
-  DAY(days_in_month, max_months);
+  form_observed_statistics(settings);
 
-  inversion_mode = InversionMode::as_fitted;
-  form_observed_statistics();
-
-  inversion_mode = InversionMode::inverted;
-  plan_passes(nesting_table, n_iterations);
-  for (pass = 1; pass <= n_passes; ++pass) {
-    for (period = 1; period <= 2; ++period) {
-      nyears_period = period == 1 ? nyears_model_cal : nyears_model_val;
-      base_year_period = period == 1 ? base_year_model_cal : base_year_model_val;
-      run_period(period == 1 ? model_cal : model_val);
-    }
-  }
+  run_passes(settings, [&](const PassPosition& at) { run_period(settings, at); });
 }

@@ -264,9 +264,9 @@ void put_right_aligned(std::string& out, const std::string& body, int width) {
   }
 }
 
-// One buffer for the field being built, so that writing a value allocates nothing.
+// One buffer per thread for the field being built, so that writing a value allocates nothing.
 std::string& field_buffer() {
-  static std::string body;
+  thread_local std::string body;
   body.clear();
   return body;
 }
@@ -481,8 +481,10 @@ class Parser {
   Program program_;
 };
 
+// Each thread keeps its own parsed formats, so that lines are formatted on many threads at once
+// without a lock.
 const Program& program_for(const std::string& format) {
-  static std::unordered_map<std::string, Program> cache;
+  thread_local std::unordered_map<std::string, Program> cache;
   auto found = cache.find(format);
   if (found != cache.end()) return found->second;
   return cache.emplace(format, Parser(format).parse()).first->second;
@@ -522,7 +524,7 @@ std::string format_line(const std::string& format, const std::vector<FormatItem>
     fail("format " + format + " has " + std::to_string(program.value_codes) + " value codes for " +
          std::to_string(items.size()) + " values");
   }
-  static std::size_t last_size = 0;  // lines written under one format have similar lengths
+  thread_local std::size_t last_size = 0;  // lines written under one format have similar lengths
   std::string out;
   out.reserve(last_size + 16);
   std::size_t next = 0;

@@ -21,7 +21,8 @@ struct FormatItem {
 // quoted text and X codes are written up to the next value code; X blanks only when something
 // follows them. Reals are rounded exactly (nearest, an exact half away from zero) to at most 7
 // significant digits. A malformed format, an item of the wrong kind for its code, a real that is
-// not finite or more items than value codes ends the run. Each format is parsed once and kept.
+// not finite or more items than value codes ends the run. Each format is parsed once per thread
+// and kept; lines may be formatted on several threads at once.
 std::string format_line(const std::string& format, const std::vector<FormatItem>& items);
 
 // One free-form line: a leading blank, texts as stored, integers right-aligned in 11 columns (12

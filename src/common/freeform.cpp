@@ -27,6 +27,42 @@ bool parse_integer(const char* begin, const char* end, int& value) {
   return true;
 }
 
+// Powers of ten that a float holds exactly (5^10 < 2^24).
+constexpr float exact_powers_of_10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The common short decimals without a conversion routine: when the digits form an integer M of at
+// most 2^24 and the value is M / 10^k or M * 10^k with 10^k exact in a float, the one
+// single-precision division or exact product is the correctly rounded value, the float that
+// strtof gives. False (value untouched) for any other text.
+bool exact_quotient(const char* integer_digits, const char* integer_end,
+                    const char* fraction_digits, const char* fraction_end, long exponent,
+                    bool negative, float& value) {
+  constexpr long long limit = 1LL << 24;
+  long long digits = 0;
+  for (const char* d = integer_digits; d < integer_end; ++d) {
+    digits = digits * 10 + (*d - '0');
+    if (digits > limit) return false;
+  }
+  for (const char* d = fraction_digits; d < fraction_end; ++d) {
+    digits = digits * 10 + (*d - '0');
+    if (digits > limit) return false;
+  }
+  const long scale = static_cast<long>(fraction_end - fraction_digits) - exponent;
+  float magnitude;
+  if (scale >= 0) {
+    if (scale > 10) return false;
+    magnitude = static_cast<float>(digits) / exact_powers_of_10[scale];
+  } else {
+    if (scale < -10) return false;
+    const long long product = digits * static_cast<long long>(exact_powers_of_10[-scale]);
+    if (product > limit) return false;
+    magnitude = static_cast<float>(product);
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // A real in the forms 1, 1., .5, 2.5E3, 2.5D3 or 1.5-3 (exponent letters in either case),
 // converted straight from its decimal text to the nearest float. The text must be followed by a
 // separator or a NUL, as in a line. A value beyond the float range is not a real; one below it
@@ -88,8 +124,13 @@ bool parse_real(const char* begin, const char* end, float& value) {
   order += exponent;
   if (order >= 39) return false;  // at least 1E39, beyond the largest float
 
+  if (exact_quotient(integer_digits, integer_end, fraction_digits, fraction_end, exponent, negative,
+                     value)) {
+    return true;
+  }
+
   const char* text = begin;
-  static std::string normal;  // the text rewritten as [sign]digits.digitsE[sign]digits
+  thread_local std::string normal;  // the text rewritten as [sign]digits.digitsE[sign]digits
   if (!standard_form) {
     normal.clear();
     if (negative) normal += '-';

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "common/fail.h"
 
@@ -227,6 +230,40 @@ TEST(FreeForm, OutOfRangeRealsDoNotTrap) {
   std::signal(SIGFPE, SIG_DFL);
   std::feclearexcept(FE_ALL_EXCEPT);
   EXPECT_EQ(enabled, FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+}
+
+// Short decimals take a quicker conversion than long ones; every form must still give the float
+// that the correctly rounding conversion of the same text gives, bit for bit: digits either side
+// of the point, up to nine digits (beyond 2^24 too), exponents in all three forms, both signs.
+TEST(FreeForm, ShortDecimalsConvertLikeTheLibrary) {
+  unsigned seed = 2024u;
+  auto next = [&seed](unsigned range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int trial = 0; trial < 200000; ++trial) {
+    const unsigned digits = 1 + next(9);
+    std::string mantissa;
+    for (unsigned k = 0; k < digits; ++k) mantissa += static_cast<char>('0' + next(10));
+    const unsigned point = next(digits + 2);  // digits + 1: no point at all
+    std::string text =
+        (next(2) != 0 ? "-" : "") +
+        (point <= digits ? mantissa.substr(0, point) + "." + mantissa.substr(point) : mantissa);
+    std::string standard = text;
+    const unsigned form = next(4);
+    if (form != 0) {
+      const int exponent = static_cast<int>(next(25)) - 12;
+      const std::string number = std::to_string(exponent);
+      const std::string signed_number = exponent < 0 ? number : "+" + number;
+      text += form == 1 ? "E" + number : form == 2 ? "D" + number : signed_number;
+      standard += "E" + number;
+    }
+    float value = 7.0f;
+    ASSERT_EQ(read_free_text(text, {value}).status, ReadStatus::ok) << text;
+    const float expected = std::strtof(standard.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+        << text << " gives " << value << ", not " << expected;
+  }
 }
 
 }  // namespace

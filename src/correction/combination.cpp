@@ -10,8 +10,11 @@ namespace {
 // The product of the four coarser ratios of each variable for one month.
 DoubleVector coarse_product("coarse_product", {max_vars});
 
-// numerator / denominator, or 1 when the denominator is 0 (a negative zero included).
-float ratio(float numerator, float denominator) {
+// numerator / denominator, or 1 when the denominator is 0 (a negative zero included) or either is
+// at or below `missing` (a missing day, or a missing aggregate): the days under a missing
+// aggregate are not corrected at its scale.
+float ratio(float numerator, float denominator, float missing) {
+  if (!(numerator > missing && denominator > missing)) return 1.0f;
   return denominator != 0.0f ? (float)((double)numerator / denominator) : 1.0f;
 }
 
@@ -41,13 +44,16 @@ void combine_period(DataArray& model, int period, int nvar, int nyears, int base
       // Held in double as the running product of the one expression
       // f = triannual x annual x seasonal x monthly x daily.
       for (int v = 1; v <= nvar; ++v) {
-        const float monthly = ratio(series.month_result(v, y, m), series.month_reference(v, y, m));
-        const float seasonal =
-            ratio(series.season_result(v, y, s), series.season_reference(v, y, s));
-        const float annual = ratio(series.year_result(v, y), series.year_reference(v, y));
-        const float triannual =
-            with_blocks ? ratio(series.triannual_result(v, b), series.triannual_reference(v, b))
-                        : 1.0f;
+        const float monthly =
+            ratio(series.month_result(v, y, m), series.month_reference(v, y, m), missing_aggregate);
+        const float seasonal = ratio(series.season_result(v, y, s),
+                                     series.season_reference(v, y, s), missing_aggregate);
+        const float annual =
+            ratio(series.year_result(v, y), series.year_reference(v, y), missing_aggregate);
+        const float triannual = with_blocks
+                                    ? ratio(series.triannual_result(v, b),
+                                            series.triannual_reference(v, b), missing_aggregate)
+                                    : 1.0f;
         coarse_product(v) = (double)triannual * annual * seasonal * monthly;
       }
       const int length = data_month_length(data_kind, m, y, base_year, period, calendar_switch,
@@ -59,9 +65,10 @@ void combine_period(DataArray& model, int period, int nvar, int nyears, int base
             model(v, y, m, d) = missing_value;
             continue;
           }
-          const float daily = data_kind == 0 ? ratio(series.day_result(v, y, m, d),
-                                                     series.day_reference(v, y, m, d))
-                                             : 1.0f;
+          const float daily = data_kind == 0
+                                  ? ratio(series.day_result(v, y, m, d),
+                                          series.day_reference(v, y, m, d), missing_value)
+                                  : 1.0f;
           float f = (float)(coarse_product(v) * daily);
           if (threshold_switch(v) > 0) f = threshold_factor(x, f, threshold(v));
           model(v, y, m, d) = clip_to_bounds((float)((double)x * f), low, high, period, v);

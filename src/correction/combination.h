@@ -12,7 +12,7 @@ float threshold_factor(float x, float f, float t);
 
 // The series of one period that the combination reads: per time scale the reference
 // (uncorrected) series and the result (corrected) series; the scale's correction ratio is result
-// over reference, or 1 where the reference is 0.
+// over reference, or 1 where the reference is 0 or either is missing.
 struct CombinationSeries {
   const DataArray& day_reference;  // (variable, year index, month, day)
   const DataArray& day_result;

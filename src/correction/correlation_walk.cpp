@@ -1,6 +1,8 @@
 #include "correction/correlation_walk.h"
 
+#include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "toolkit/matrix_products.h"
 
 namespace {
@@ -23,6 +25,7 @@ CorrelationWalk::CorrelationWalk(const char* name)
       mean_(name, {max_vars}),
       sd_(name, {max_vars}),
       result_(name, {max_vars}),
+      kept_(name, {max_vars}),
       cell_coef_obs_(cell_matrices(name)),
       cell_innov_transfer_(cell_matrices(name)),
       cell_lag_transfer_(cell_matrices(name)),
@@ -93,8 +96,80 @@ void CorrelationWalk::advance(bool first, int cell, int nvar, float missing_valu
         (float)(((double)persist_term_(i) + (double)innov_term_(i)) - (double)lag_term_(i));
     state_corrected_(i) = corrected;
     state_uncorrected_(i) = anomaly_(i);
-    result_(i) = reference_(i) <= missing_value
-                     ? value_(i)
-                     : (float)((double)sd_(i) * (double)corrected + (double)mean_(i));
+    kept_(i) = reference_(i) <= missing_value ? 1 : 0;
+    result_(i) =
+        kept_(i) != 0 ? value_(i) : (float)((double)sd_(i) * (double)corrected + (double)mean_(i));
+  }
+}
+
+namespace {
+
+// One time step in cell of variables 1..nvar; the result goes through bounds into out(i), but for
+// a missing value, which is kept as it is.
+template <typename Reference, typename Value, typename Mean, typename Sd, typename Out>
+void walk_step(CorrelationWalk& walk, bool first, int cell, int nvar, float missing_value,
+               const StepBounds& bounds, const Reference& reference, const Value& value,
+               const Mean& mean, const Sd& sd, const Out& out) {
+  walk.step(first, cell, nvar, missing_value, reference, value, mean, sd);
+  for (int i = 1; i <= nvar; ++i)
+    out(i) = walk.kept(i) ? walk.result(i) : bounds(walk.result(i), i);
+}
+
+}  // namespace
+
+void walk_days(CorrelationWalk& walk, const CoreSettings& s, const PassPosition& at,
+               const ScaleSeries<4>& days, const Lag1Matrices<4>& models,
+               const Array<float, 3>& mean, const Array<float, 3>& sd, const StepBounds& bounds) {
+  walk.start();
+  bool first = true;
+  for (int y = 1; y <= at.nyears; ++y) {
+    for (int m = 1; m <= s.months_per_year; ++m) {
+      const int length = s.month_length(at.period, at.base_year, y, m);
+      for (int d = 1; d <= length; ++d) {
+        const int cell = (m - 1) * max_days + d;
+        if (!walk.ready(cell)) walk.prepare(cell, s.nvar, models, m, d);
+        walk_step(
+            walk, first, cell, s.nvar, s.missing_value, bounds,
+            [&](int i) { return days.reference(i, y, m, d); },
+            [&](int i) { return days.working(i, y, m, d); }, [&](int i) { return mean(i, m, d); },
+            [&](int i) { return sd(i, m, d); },
+            [&](int i) -> float& { return days.result(i, y, m, d); });
+        first = false;
+      }
+    }
+  }
+}
+
+void walk_cells(CorrelationWalk& walk, const CoreSettings& s, const PassPosition& at,
+                int /*time_scale*/, const ScaleSeries<3>& cells, int count,
+                const Lag1Matrices<3>& models, const RealMatrix& mean, const RealMatrix& sd,
+                const StepBounds& bounds) {
+  walk.start();
+  bool first = true;
+  for (int y = 1; y <= at.nyears; ++y) {
+    for (int k = 1; k <= count; ++k) {
+      if (!walk.ready(k)) walk.prepare(k, s.nvar, models, k);
+      walk_step(
+          walk, first, k, s.nvar, missing_aggregate, bounds,
+          [&](int i) { return cells.reference(i, y, k); },
+          [&](int i) { return cells.working(i, y, k); }, [&](int i) { return mean(i, k); },
+          [&](int i) { return sd(i, k); }, [&](int i) -> float& { return cells.result(i, y, k); });
+      first = false;
+    }
+  }
+}
+
+void walk_series(CorrelationWalk& walk, const CoreSettings& s, const ScaleSeries<2>& series, int n,
+                 const Lag1Matrices<2>& models, const RealVector& mean, const RealVector& sd,
+                 const StepBounds& bounds) {
+  walk.start();
+  if (n < 1) return;
+  walk.prepare(1, s.nvar, models);
+  for (int t = 1; t <= n; ++t) {
+    walk_step(
+        walk, t == 1, 1, s.nvar, missing_aggregate, bounds,
+        [&](int i) { return series.reference(i, t); }, [&](int i) { return series.working(i, t); },
+        [&](int i) { return mean(i); }, [&](int i) { return sd(i); },
+        [&](int i) -> float& { return series.result(i, t); });
   }
 }

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+#include "correction/scale_series.h"
+#include "correction/value_bounds.h"
 
 // The walk of the correlation correction, the same in both cores.
-
-// The missing value the coarser scales hand to the walk: their values are aggregates, never
-// missing values themselves, so no value lies at or below it.
-constexpr float no_missing_value = -std::numeric_limits<float>::infinity();
 
 // The four lag-1 matrices a walk reads per cell: the observed model (A_O, B_O) and the
 // calibration period's model (A_M, B_M^-1, its innovation matrix stored inverted). Rank 4 holds
@@ -60,6 +60,9 @@ class CorrelationWalk {
     advance(first, cell, nvar, missing_value);
   }
   float result(int i) const { return result_(i); }
+  // Whether the last step left value i as it was, its reference value being missing: such a value
+  // is not clipped either.
+  bool kept(int i) const { return kept_(i) != 0; }
 
  private:
   // Copies the leading nvar by nvar part of the four matrices, each read through (i, j).
@@ -80,8 +83,33 @@ class CorrelationWalk {
 
   RealMatrix coef_obs_, innov_obs_, coef_model_, innov_inv_model_;
   RealVector reference_, value_, mean_, sd_, result_;
+  IntVector kept_;
   // Per cell: A_O, G = B_O B_M^-1 and H = G A_M; a cell's matrices do not change within a walk.
   std::vector<RealMatrix> cell_coef_obs_, cell_innov_transfer_, cell_lag_transfer_;
   IntVector cell_ready_;
   RealVector anomaly_, state_corrected_, state_uncorrected_, innov_term_, persist_term_, lag_term_;
 };
+
+// The walks of the correlation correction over the series of one scale of the period in hand, in
+// time order: the state passes across month, season and year ends unchanged. Each step reads the
+// reference and the working series and the current mean and SD of its cell and writes the
+// corrected value, through bounds, into the result series; a missing value (a day at or below
+// the settings' missing value, a missing aggregate) enters with an anomaly of 0 and is kept as it
+// is, unclipped.
+
+// Daily scale: cell the calendar day (m, d), over the calendar of data set at.period.
+void walk_days(CorrelationWalk& walk, const CoreSettings& settings, const PassPosition& at,
+               const ScaleSeries<4>& days, const Lag1Matrices<4>& models,
+               const Array<float, 3>& mean, const Array<float, 3>& sd, const StepBounds& bounds);
+
+// Monthly (time_scale monthly, count months_per_year) or seasonal (count nseasons) scale: cell the
+// month or season.
+void walk_cells(CorrelationWalk& walk, const CoreSettings& settings, const PassPosition& at,
+                int time_scale, const ScaleSeries<3>& cells, int count,
+                const Lag1Matrices<3>& models, const RealMatrix& mean, const RealMatrix& sd,
+                const StepBounds& bounds);
+
+// Annual (n years) or three-year (n blocks) scale: one cell.
+void walk_series(CorrelationWalk& walk, const CoreSettings& settings, const ScaleSeries<2>& series,
+                 int n, const Lag1Matrices<2>& models, const RealVector& mean, const RealVector& sd,
+                 const StepBounds& bounds);

@@ -1,5 +1,7 @@
 #include "correction/value_bounds.h"
 
+#include "common/codes.h"
+
 void widen_bounds(RealMatrix& low, RealMatrix& high, int period, int v, float value, float sd) {
   const double upper = (double)value + 3.0 * sd;
   const double lower = (double)value - 3.0 * sd;
@@ -13,4 +15,13 @@ void limit_bounds(RealMatrix& low, RealMatrix& high, int period, int nvar,
     if (low(period, v) < lower_limit(v)) low(period, v) = lower_limit(v);
     if (high(period, v) > upper_limit(v)) high(period, v) = upper_limit(v);
   }
+}
+
+bool finest_scale(int time_scale, int data_kind) {
+  return time_scale == TimeScale::daily || (time_scale == TimeScale::monthly && data_kind != 0);
+}
+
+bool clips_at(int time_scale, int data_kind, ClipScales rule) {
+  if (rule == ClipScales::finest_only) return finest_scale(time_scale, data_kind);
+  return time_scale != TimeScale::monthly || data_kind != 0;
 }

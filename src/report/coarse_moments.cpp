@@ -1,22 +1,28 @@
 #include "report/coarse_moments.h"
 
 #include "common/dimension.h"
-#include "common/temp.h"
+#include "common/parallel.h"
+#include "report/side_days.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
 
 namespace {
 
-// The aggregates of the variable and side in hand, (year index, month) or (year index, season).
-RealMatrix aggregate_table{"aggregate_table", {max_years, max_months}};
+// The series of one task: the aggregates of the variable and side in hand in time order (z), and
+// the pairs of one lagged correlation (x later, y earlier members).
+struct TaskSeries {
+  RealVector z{"coarse series", {max_steps}};
+  RealVector x{"coarse lagged pairs, later member", {max_steps}};
+  RealVector y{"coarse lagged pairs, earlier member", {max_steps}};
+};
 
 // Adds the valid values of month m of year y (variable v, one side) to a single-precision running
 // sum, in day order, and counts them.
-void add_month(const StatsCall& call, Side side, int v, int y, int m, float& sum, int& count) {
-  const DataArray& data = side_data(call, side);
-  const int length = side_month_length(call, side, y, m);
-  for (int d = 1; d <= length; ++d) {
-    const float x = data(v, y, m, d);
+void add_month(const StatsCall& call, const SideDays& days, const float* column, int y, int m,
+               float& sum, int& count) {
+  const int first = days.month_start(y, m);
+  for (int d = 1; d <= days.month_days(y, m); ++d) {
+    const float x = column[first + d - 2];
     if (x > call.missing_value) {
       sum = static_cast<float>(static_cast<double>(sum) + x);
       ++count;
@@ -45,24 +51,24 @@ struct Moments {
   float skew = 0.0f;
 };
 
-// Moments of a monthly or seasonal series z(1..n) in work_z: mean, SD and lag-1 correlation of
-// the pairs (z(t), z(t - 1)), t = 2..n (so over z(2..n)), skewness of all n, lag-2 correlation of
+// Moments of a monthly or seasonal series z(1..n): mean, SD and lag-1 correlation of the pairs
+// (z(t), z(t - 1)), t = 2..n (so over z(2..n)), skewness of all n, lag-2 correlation of
 // (z(t), z(t - 2)). Series too short for their pairs give 0 (AVSDCOR of no pairs).
-Moments series_moments(int n) {
+Moments series_moments(TaskSeries& series, int n) {
   Moments result;
   float mean_y = 0.0f, sd_y = 0.0f;
   for (int t = 2; t <= n; ++t) {
-    work_x(t - 1) = work_z(t);
-    work_y(t - 1) = work_z(t - 1);
+    series.x(t - 1) = series.z(t);
+    series.y(t - 1) = series.z(t - 1);
   }
-  AVSDCOR(n - 1, result.lag1, result.mean, mean_y, result.sd, sd_y);
-  SKEW(work_z, n, max_series, result.skew);
+  AVSDCOR(series.x, series.y, n - 1, result.lag1, result.mean, mean_y, result.sd, sd_y);
+  SKEW(series.z, n, max_steps, result.skew);
   float mean_x2 = 0.0f, sd_x2 = 0.0f;
   for (int t = 3; t <= n; ++t) {
-    work_x(t - 2) = work_z(t);
-    work_y(t - 2) = work_z(t - 2);
+    series.x(t - 2) = series.z(t);
+    series.y(t - 2) = series.z(t - 2);
   }
-  AVSDCOR(n - 2, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
+  AVSDCOR(series.x, series.y, n - 2, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
   return result;
 }
 
@@ -77,7 +83,9 @@ void store_slot1(const Moments& m, int v, Side side, RealMatrix& mean_o, RealMat
   (observed ? skew_o : skew_m)(1, v) = m.skew;
 }
 
-void monthly_side(const StatsCall& call, Side side, int v) {
+void monthly_side(const StatsCall& call, Side side, const SideDays& days, int v,
+                  TaskSeries& series) {
+  const float* column = day_column(days, v);
   const bool observed = side == Side::observed;
   RealMatrix& minimum = observed ? min_observed_monthly : min_modelled_monthly;
   RealMatrix& maximum = observed ? max_observed_monthly : max_modelled_monthly;
@@ -89,21 +97,22 @@ void monthly_side(const StatsCall& call, Side side, int v) {
     for (int m = 1; m <= call.months_per_year; ++m) {
       float sum = 0.0f;
       int count = 0;
-      add_month(call, side, v, y, m, sum, count);
+      add_month(call, days, column, y, m, sum, count);
       const float value = aggregate(call, v, sum, count, empty);
-      aggregate_table(y, m) = value;
       track_extremes(value, v, minimum, maximum);
       ++n;
-      work_z(n) = value;
+      series.z(n) = value;
     }
   }
-  store_slot1(series_moments(n), v, side, mean_observed_monthly, mean_modelled_monthly,
+  store_slot1(series_moments(series, n), v, side, mean_observed_monthly, mean_modelled_monthly,
               sd_observed_monthly, sd_modelled_monthly, lag1_observed_monthly,
               lag1_modelled_monthly, lag2_observed_monthly, lag2_modelled_monthly,
               skew_observed_monthly, skew_modelled_monthly);
 }
 
-void seasonal_side(const StatsCall& call, Side side, int v, const IntVector& season_of_month) {
+void seasonal_side(const StatsCall& call, Side side, const SideDays& days, int v,
+                   const IntVector& season_of_month, TaskSeries& series) {
+  const float* column = day_column(days, v);
   const bool observed = side == Side::observed;
   RealMatrix& minimum = observed ? min_observed_seasonal : min_modelled_seasonal;
   RealMatrix& maximum = observed ? max_observed_seasonal : max_modelled_seasonal;
@@ -115,24 +124,25 @@ void seasonal_side(const StatsCall& call, Side side, int v, const IntVector& sea
       float sum = 0.0f;
       int count = 0;
       for (int m = 1; m <= call.months_per_year; ++m) {
-        if (season_of_month(m) == s) add_month(call, side, v, y, m, sum, count);
+        if (season_of_month(m) == s) add_month(call, days, column, y, m, sum, count);
       }
       // A season without a valid value has no mean; it is given 0.0 on both sides, as a sum
       // over no values is.
       const float value = aggregate(call, v, sum, count, 0.0f);
-      aggregate_table(y, s) = value;
       track_extremes(value, v, minimum, maximum);
       ++n;
-      work_z(n) = value;
+      series.z(n) = value;
     }
   }
-  store_slot1(series_moments(n), v, side, mean_observed_seasonal, mean_modelled_seasonal,
+  store_slot1(series_moments(series, n), v, side, mean_observed_seasonal, mean_modelled_seasonal,
               sd_observed_seasonal, sd_modelled_seasonal, lag1_observed_seasonal,
               lag1_modelled_seasonal, lag2_observed_seasonal, lag2_modelled_seasonal,
               skew_observed_seasonal, skew_modelled_seasonal);
 }
 
-void annual_side(const StatsCall& call, Side side, int v) {
+void annual_side(const StatsCall& call, Side side, const SideDays& days, int v,
+                 TaskSeries& series) {
+  const float* column = day_column(days, v);
   const bool observed = side == Side::observed;
   RealMatrix& minimum = observed ? min_observed_annual : min_modelled_annual;
   RealMatrix& maximum = observed ? max_observed_annual : max_modelled_annual;
@@ -140,25 +150,25 @@ void annual_side(const StatsCall& call, Side side, int v) {
   for (int y = 1; y <= nyears; ++y) {
     float sum = 0.0f;
     int count = 0;
-    for (int m = 1; m <= call.months_per_year; ++m) add_month(call, side, v, y, m, sum, count);
+    for (int m = 1; m <= call.months_per_year; ++m) add_month(call, days, column, y, m, sum, count);
     // A year without a valid value has no mean; it is given 0.0 on both sides, as a sum over no
     // values is.
     const float value = aggregate(call, v, sum, count, 0.0f);
     track_extremes(value, v, minimum, maximum);
-    work_x(y) = value;
+    series.x(y) = value;
   }
   const int n = nyears;
 
-  // The series stays in work_x: pairs (z(t), z(t + 1)), t = 1..n - 1, so the mean and SD cover
+  // The series stays in x: pairs (z(t), z(t + 1)), t = 1..n - 1, so the mean and SD cover
   // z(1..n - 1); then skewness of all n; then pairs (z(t), z(t + 2)).
   Moments result;
   float mean_y = 0.0f, sd_y = 0.0f;
-  for (int t = 1; t <= n - 1; ++t) work_y(t) = work_x(t + 1);
-  AVSDCOR(n - 1, result.lag1, result.mean, mean_y, result.sd, sd_y);
-  SKEW(work_x, n, max_series, result.skew);
+  for (int t = 1; t <= n - 1; ++t) series.y(t) = series.x(t + 1);
+  AVSDCOR(series.x, series.y, n - 1, result.lag1, result.mean, mean_y, result.sd, sd_y);
+  SKEW(series.x, n, max_steps, result.skew);
   float mean_x2 = 0.0f, sd_x2 = 0.0f;
-  for (int t = 1; t <= n - 2; ++t) work_y(t) = work_x(t + 2);
-  AVSDCOR(n - 2, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
+  for (int t = 1; t <= n - 2; ++t) series.y(t) = series.x(t + 2);
+  AVSDCOR(series.x, series.y, n - 2, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
 
   (observed ? mean_observed_annual : mean_modelled_annual)(v) = result.mean;
   (observed ? sd_observed_annual : sd_modelled_annual)(v) = result.sd;
@@ -169,27 +179,41 @@ void annual_side(const StatsCall& call, Side side, int v) {
 
 }  // namespace
 
+// Each variable is one task (observed side, then model side) with series of its own, so a
+// failure is the one that the walk over the variables in order meets first.
 void monthly_moments(const StatsCall& call) {
-  for (int v = 1; v <= call.nvar; ++v) {
-    monthly_side(call, Side::observed, v);
-    monthly_side(call, Side::modelled, v);
-  }
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  parallel_for(call.nvar, [&](int v) {
+    TaskSeries series;
+    monthly_side(call, Side::observed, observed, v, series);
+    monthly_side(call, Side::modelled, modelled, v, series);
+  });
 }
 
 void seasonal_moments(const StatsCall& call) {
-  static IntVector season_of_month{"season_of_month", {max_months}};
+  IntVector season_of_month{"season_of_month", {max_months}};
   for (int m = 1; m <= call.months_per_year; ++m) {
     season_of_month(m) = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, 6, 13);
   }
-  for (int v = 1; v <= call.nvar; ++v) {
-    seasonal_side(call, Side::observed, v, season_of_month);
-    seasonal_side(call, Side::modelled, v, season_of_month);
-  }
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  parallel_for(call.nvar, [&](int v) {
+    TaskSeries series;
+    seasonal_side(call, Side::observed, observed, v, season_of_month, series);
+    seasonal_side(call, Side::modelled, modelled, v, season_of_month, series);
+  });
 }
 
 void annual_moments(const StatsCall& call) {
-  for (int v = 1; v <= call.nvar; ++v) {
-    annual_side(call, Side::observed, v);
-    annual_side(call, Side::modelled, v);
-  }
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  parallel_for(call.nvar, [&](int v) {
+    TaskSeries series;
+    annual_side(call, Side::observed, observed, v, series);
+    annual_side(call, Side::modelled, modelled, v, series);
+  });
 }

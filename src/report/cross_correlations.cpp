@@ -3,32 +3,22 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/parallel.h"
+#include "report/side_days.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
 
 namespace {
 
-// Day slots of one side: 150 years of 13 month slots of 31 days at most.
-constexpr int max_slots = max_years * max_months * max_days;
-// Time steps of one side at a coarse scale: at most 13 per year.
-constexpr int max_steps = max_years * max_months;
-
-// Variables are padded to this stride in a day slot's row, so that the daily pair loops run over
-// whole vectors of four lanes; padded lanes hold 0 and take part in no pair.
+// Variables are padded to this width in the lanes of the daily pairs, so that the pair loops run
+// over whole vectors of four lanes; padded lanes take part in no pair.
 constexpr int stride = 32;
-static_assert(stride >= max_vars, "a day slot's row must hold every variable");
-
-// One side laid out once per call: slot_values(v, t) is the value of variable v at the side's
-// t-th day slot in time order (the variables of a slot side by side), and the days of month m of
-// year y are the month_days(y, m) slots from month_start(y, m).
-RealMatrix slot_values("cross-correlation day slots", {stride, max_slots});
-IntMatrix month_start("cross-correlation first slot of a month", {max_years, max_months});
-IntMatrix month_days("cross-correlation slots of a month", {max_years, max_months});
-int n_slots = 0;
+static_assert(stride >= max_vars, "the lanes must hold every variable");
 
 // Time steps of a coarse scale, numbered through the years in time order (step s of year y is
 // (y - 1) * steps_per_year + s). Per step and variable: the sum of the variable's own valid
@@ -42,13 +32,15 @@ IntVector step_days("cross-correlation days of a time step", {max_steps});
 int steps_per_year = 0;
 int n_steps = 0;
 
-// The pair series of the pair in hand at a coarse scale: first_values(k) and second_values(k)
+// The pair series of the pair in hand at a coarse scale, one set per task: first(k) and second(k)
 // are the two variables' values at the k-th time step with a joint valid day; lag_x and lag_y
 // hold the pairs of one lagged correlation.
-RealVector first_values("cross-correlation values of the first variable", {max_steps});
-RealVector second_values("cross-correlation values of the second variable", {max_steps});
-RealVector lag_x("cross-correlation lagged pairs, later member", {max_steps});
-RealVector lag_y("cross-correlation lagged pairs, earlier member", {max_steps});
+struct PairSeries {
+  RealVector first{"cross-correlation values of the first variable", {max_steps}};
+  RealVector second{"cross-correlation values of the second variable", {max_steps}};
+  RealVector lag_x{"cross-correlation lagged pairs, later member", {max_steps}};
+  RealVector lag_y{"cross-correlation lagged pairs, earlier member", {max_steps}};
+};
 
 // The time step within its year of each month (0: a month that no season lists).
 IntVector step_of_month("cross-correlation step of month", {max_months});
@@ -59,16 +51,18 @@ IntVector step_of_month("cross-correlation step of month", {max_months});
 }
 
 // Adds to sum_i, sum_j and count the joint valid days of variables i and j in time step g.
-void joint_sums(int months_per_year, float missing, int g, int i, int j, float& sum_i, float& sum_j,
-                int& count) {
+void joint_sums(const SideDays& days, int months_per_year, float missing, int g, int i, int j,
+                float& sum_i, float& sum_j, int& count) {
   const int y = (g - 1) / steps_per_year + 1;
   const int s = (g - 1) % steps_per_year + 1;
+  const float* column_i = day_column(days, i);
+  const float* column_j = day_column(days, j);
   for (int m = 1; m <= months_per_year; ++m) {
     if (step_of_month(m) != s) continue;
-    const int first = month_start(y, m);
-    for (int t = first; t < first + month_days(y, m); ++t) {
-      const float xi = slot_values(i, t);
-      const float xj = slot_values(j, t);
+    const int first = days.month_start(y, m);
+    for (int t = first; t < first + days.month_days(y, m); ++t) {
+      const float xi = column_i[t - 1];
+      const float xj = column_j[t - 1];
       if (xi > missing && xj > missing) {
         sum_i = static_cast<float>(static_cast<double>(sum_i) + xi);
         sum_j = static_cast<float>(static_cast<double>(sum_j) + xj);
@@ -78,23 +72,8 @@ void joint_sums(int months_per_year, float missing, int g, int i, int j, float& 
   }
 }
 
-void lay_out_side(const StatsCall& call, Side side, int time_scale) {
-  const DataArray& data = side_data(call, side);
-  const int nyears = side_nyears(call, side);
-  n_slots = 0;
-  for (int y = 1; y <= nyears; ++y) {
-    for (int m = 1; m <= call.months_per_year; ++m) {
-      const int length = side_month_length(call, side, y, m);
-      month_start(y, m) = n_slots + 1;
-      month_days(y, m) = length > 0 ? length : 0;
-      for (int d = 1; d <= length; ++d) {
-        ++n_slots;
-        for (int v = 1; v <= call.nvar; ++v) slot_values(v, n_slots) = data(v, y, m, d);
-      }
-    }
-  }
-  if (time_scale == TimeScale::daily) return;
-
+// The time steps of a coarse scale on one side: their days, and every variable's own sums.
+void lay_out_steps(const StatsCall& call, const SideDays& days, int nyears, int time_scale) {
   steps_per_year = steps_of_months(call, time_scale, step_of_month);
   n_steps = nyears > 0 ? nyears * steps_per_year : 0;
   for (int g = 1; g <= n_steps; ++g) {
@@ -102,17 +81,19 @@ void lay_out_side(const StatsCall& call, Side side, int time_scale) {
     const int s = (g - 1) % steps_per_year + 1;
     step_days(g) = 0;
     for (int m = 1; m <= call.months_per_year; ++m) {
-      if (step_of_month(m) == s) step_days(g) += month_days(y, m);
+      if (step_of_month(m) == s) step_days(g) += days.month_days(y, m);
     }
-    for (int v = 1; v <= call.nvar; ++v) {
-      // A variable paired with itself: its joint valid days are its own valid days.
+  }
+  // A variable paired with itself: its joint valid days are its own valid days.
+  parallel_for(call.nvar, [&](int v) {
+    for (int g = 1; g <= n_steps; ++g) {
       float sum = 0.0f, same = 0.0f;
       int count = 0;
-      joint_sums(call.months_per_year, call.missing_value, g, v, v, sum, same, count);
+      joint_sums(days, call.months_per_year, call.missing_value, g, v, v, sum, same, count);
       own_sum(g, v) = sum;
       own_count(g, v) = count;
     }
-  }
+  });
 }
 
 // The value of a variable over the joint valid days of a time step: their mean, or their sum
@@ -125,7 +106,7 @@ float step_value(float sum, int count, int aggregation_switch) {
 // The pair series of variables i and j at a coarse scale on the side laid out; gives its length.
 // The two values of a time step are formed over the same joint valid days, so the series of
 // (j, i) is that of (i, j) with its members exchanged.
-int pair_series(const StatsCall& call, int i, int j) {
+int pair_series(const StatsCall& call, const SideDays& days, int i, int j, PairSeries& series) {
   int n = 0;
   for (int g = 1; g <= n_steps; ++g) {
     const int days_i = own_count(g, i);
@@ -138,13 +119,13 @@ int pair_series(const StatsCall& call, int i, int j) {
       sum_j = own_sum(g, j);
       count = step_days(g);
     } else {
-      joint_sums(call.months_per_year, call.missing_value, g, i, j, sum_i, sum_j, count);
+      joint_sums(days, call.months_per_year, call.missing_value, g, i, j, sum_i, sum_j, count);
       if (count == 0) continue;
     }
     if (n == max_series) series_too_long();
     ++n;
-    first_values(n) = step_value(sum_i, count, call.aggregation_switch(i));
-    second_values(n) = step_value(sum_j, count, call.aggregation_switch(j));
+    series.first(n) = step_value(sum_i, count, call.aggregation_switch(i));
+    series.second(n) = step_value(sum_j, count, call.aggregation_switch(j));
   }
   return n;
 }
@@ -159,19 +140,20 @@ float correlation(const RealVector& x, const RealVector& y, int n) {
 // Correlation of member a at a time step with member b at the previous one. Below the annual
 // scale the first step pairs with itself, so there are as many pairs as steps; at the annual
 // scale the first step starts no pair.
-float lagged_correlation(int n, int time_scale, const RealVector& a, const RealVector& b) {
+float lagged_correlation(int n, int time_scale, const RealVector& a, const RealVector& b,
+                         PairSeries& series) {
   if (time_scale == TimeScale::annual) {
     for (int k = 2; k <= n; ++k) {
-      lag_x(k - 1) = a(k);
-      lag_y(k - 1) = b(k - 1);
+      series.lag_x(k - 1) = a(k);
+      series.lag_y(k - 1) = b(k - 1);
     }
-    return correlation(lag_x, lag_y, n - 1);
+    return correlation(series.lag_x, series.lag_y, n - 1);
   }
   for (int k = 1; k <= n; ++k) {
-    lag_x(k) = a(k);
-    lag_y(k) = b(k == 1 ? 1 : k - 1);
+    series.lag_x(k) = a(k);
+    series.lag_y(k) = b(k == 1 ? 1 : k - 1);
   }
-  return correlation(lag_x, lag_y, n);
+  return correlation(series.lag_x, series.lag_y, n);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,43 +169,64 @@ float lagged_correlation(int n, int time_scale, const RealVector& a, const RealV
 // are replaced before any arithmetic, so the results are bit-identical to AVSDCOR on the copied
 // series.
 
-typedef float float4 __attribute__((vector_size(16)));
-typedef double double4 __attribute__((vector_size(32)));
-typedef int int4 __attribute__((vector_size(16)));
+// Eight lanes a vector: one instruction each with 512-bit vectors, two or four with narrower ones.
+constexpr int lane_width = 8;
+constexpr int lane_vectors = stride / lane_width;
+typedef float FloatLanes __attribute__((vector_size(4 * lane_width)));
+typedef double DoubleLanes __attribute__((vector_size(8 * lane_width)));
+typedef int IntLanes __attribute__((vector_size(4 * lane_width)));
 
-constexpr int lane_vectors = stride / 4;
+// The helpers below are always inlined into the kernel and never called across a boundary, so
+// the calling convention of wide vector arguments, about which the compiler warns (at the end of
+// the file, hence for all of it), never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 #define HALVET_LANES inline __attribute__((always_inline))
 
-HALVET_LANES float4 load4(const float* at) {
-  float4 v;
-  std::memcpy(&v, at, 16);
-  return v;
+HALVET_LANES FloatLanes broadcast(float value) {
+  FloatLanes lanes;
+  for (int k = 0; k < lane_width; ++k) lanes[k] = value;
+  return lanes;
 }
-// sum + a and sum + a * b in double, rounded back to single precision; a - b likewise. The
-// double vectors stay inside these helpers, whose arguments and results are single precision.
-HALVET_LANES float4 add_term(float4 sum, float4 a) {
+// sum + a and sum + a * b in double, rounded back to single precision; a - b likewise.
+HALVET_LANES FloatLanes add_term(FloatLanes sum, FloatLanes a) {
   return __builtin_convertvector(
-      __builtin_convertvector(sum, double4) + __builtin_convertvector(a, double4), float4);
+      __builtin_convertvector(sum, DoubleLanes) + __builtin_convertvector(a, DoubleLanes),
+      FloatLanes);
 }
-HALVET_LANES float4 add_product(float4 sum, float4 a, float4 b) {
+HALVET_LANES FloatLanes add_product(FloatLanes sum, FloatLanes a, FloatLanes b) {
   return __builtin_convertvector(
-      __builtin_convertvector(sum, double4) +
-          __builtin_convertvector(a, double4) * __builtin_convertvector(b, double4),
-      float4);
+      __builtin_convertvector(sum, DoubleLanes) +
+          __builtin_convertvector(a, DoubleLanes) * __builtin_convertvector(b, DoubleLanes),
+      FloatLanes);
 }
-HALVET_LANES float4 difference(float4 a, float4 b) {
+HALVET_LANES FloatLanes difference(FloatLanes a, FloatLanes b) {
   return __builtin_convertvector(
-      __builtin_convertvector(a, double4) - __builtin_convertvector(b, double4), float4);
+      __builtin_convertvector(a, DoubleLanes) - __builtin_convertvector(b, DoubleLanes),
+      FloatLanes);
 }
 
 // The mean of AVSDCOR: the single-precision sum divided by the count as a real (a lane without
 // pairs divides by 1; its results are not used).
-HALVET_LANES float4 lane_mean(float4 sum, int4 count) {
-  const int4 one = {1, 1, 1, 1};
-  const float4 rn = __builtin_convertvector(count == 0 ? one : count, float4);
+HALVET_LANES FloatLanes lane_mean(FloatLanes sum, IntLanes count) {
+  const IntLanes one = count * 0 + 1;
+  const FloatLanes rn = __builtin_convertvector(count == 0 ? one : count, FloatLanes);
   return __builtin_convertvector(
-      __builtin_convertvector(sum, double4) / __builtin_convertvector(rn, double4), float4);
+      __builtin_convertvector(sum, DoubleLanes) / __builtin_convertvector(rn, DoubleLanes),
+      FloatLanes);
+}
+
+// The lanes of vector v of a data row (the values of variables 8v + 1 to 8v + 8 at one day);
+// lanes beyond the row's max_vars values read as 0.
+HALVET_LANES FloatLanes load_lanes(const float* row, int v) {
+  FloatLanes lanes = {};
+  const int first = lane_width * v;
+  if (first + lane_width <= max_vars) {
+    std::memcpy(&lanes, row + first, sizeof lanes);
+  } else {
+    for (int k = 0; first + k < max_vars; ++k) lanes[k] = row[first + k];
+  }
+  return lanes;
 }
 
 float correlation_of(float sxy, float sxx, float syy) {
@@ -239,41 +242,40 @@ struct LaneResults {
   float lag_ba[stride];  // (b, a')
 };
 
-// The correlations of the pairs (i, j), j = i + 1..nvar, over the first slots day slots of
-// slot_values (extents checked by the caller: rows of stride values, slots rows).
-__attribute__((target_clones("avx2", "default"))) void daily_lanes(const float* values, int slots,
-                                                                   int i, int nvar, float missing,
-                                                                   LaneResults& out) {
-  const int first_vector = i / 4;  // the vector that holds lane i, variable i + 1
-  const int vectors = (nvar + 3) / 4;
-  int4 takes[lane_vectors];  // lanes j > i, j <= nvar
+// The correlations of the pairs (i, j), j = i + 1..nvar, over the day slots of one side in time
+// order: rows[t] is the data row of slot t + 1 (the max_vars values of its day), slots rows.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void daily_lanes(
+    const float* const* rows, int slots, int i, int nvar, float missing, LaneResults& out) {
+  const int first_vector = i / lane_width;  // the vector that holds lane i, variable i + 1
+  const int vectors = (nvar + lane_width - 1) / lane_width;
+  IntLanes takes[lane_vectors];  // lanes j > i, j <= nvar
   for (int v = 0; v < lane_vectors; ++v) {
-    for (int k = 0; k < 4; ++k) {
-      const int j = 4 * v + k + 1;
+    for (int k = 0; k < lane_width; ++k) {
+      const int j = lane_width * v + k + 1;
       takes[v][k] = j > i && j <= nvar ? -1 : 0;
     }
   }
-  const float4 missing4 = {missing, missing, missing, missing};
-  const float4 zero = {};
+  const FloatLanes missing_lanes = broadcast(missing);
+  const FloatLanes zero = {};
 
-  int4 count[lane_vectors] = {};
-  float4 sum_a[lane_vectors] = {}, sum_b[lane_vectors] = {};
-  float4 sum_lag_a[lane_vectors] = {}, sum_lag_b[lane_vectors] = {};
-  float4 prev_a[lane_vectors] = {}, prev_b[lane_vectors] = {};
+  IntLanes count[lane_vectors] = {};
+  FloatLanes sum_a[lane_vectors] = {}, sum_b[lane_vectors] = {};
+  FloatLanes sum_lag_a[lane_vectors] = {}, sum_lag_b[lane_vectors] = {};
+  FloatLanes prev_a[lane_vectors] = {}, prev_b[lane_vectors] = {};
   for (int t = 0; t < slots; ++t) {
-    const float* row = values + static_cast<long>(t) * stride;
+    const float* row = rows[t];
     const float xa = row[i - 1];
     if (!(xa > missing)) continue;  // a day of no pair of the row: every sum adds 0
-    const float4 a = {xa, xa, xa, xa};
+    const FloatLanes a = broadcast(xa);
     for (int v = first_vector; v < vectors; ++v) {
-      const float4 raw = load4(row + 4 * v);
-      const int4 in = takes[v] & (raw > missing4);
-      const int4 first = in & (count[v] == 0);
-      const float4 b = in ? raw : zero;
-      const float4 a_in = in ? a : zero;
+      const FloatLanes raw = load_lanes(row, v);
+      const IntLanes in = takes[v] & (raw > missing_lanes);
+      const IntLanes first = in & (count[v] == 0);
+      const FloatLanes b = in ? raw : zero;
+      const FloatLanes a_in = in ? a : zero;
       // The previous member of the series; the first day of a series is its own predecessor.
-      const float4 lag_b = first ? b : (in ? prev_b[v] : zero);
-      const float4 lag_a = first ? a_in : (in ? prev_a[v] : zero);
+      const FloatLanes lag_b = first ? b : (in ? prev_b[v] : zero);
+      const FloatLanes lag_a = first ? a_in : (in ? prev_a[v] : zero);
       sum_a[v] = add_term(sum_a[v], a_in);
       sum_b[v] = add_term(sum_b[v], b);
       sum_lag_b[v] = add_term(sum_lag_b[v], lag_b);
@@ -284,8 +286,8 @@ __attribute__((target_clones("avx2", "default"))) void daily_lanes(const float* 
     }
   }
 
-  float4 mean_a[lane_vectors] = {}, mean_b[lane_vectors] = {};
-  float4 mean_lag_a[lane_vectors] = {}, mean_lag_b[lane_vectors] = {};
+  FloatLanes mean_a[lane_vectors] = {}, mean_b[lane_vectors] = {};
+  FloatLanes mean_lag_a[lane_vectors] = {}, mean_lag_b[lane_vectors] = {};
   for (int v = first_vector; v < vectors; ++v) {
     mean_a[v] = lane_mean(sum_a[v], count[v]);
     mean_b[v] = lane_mean(sum_b[v], count[v]);
@@ -293,28 +295,28 @@ __attribute__((target_clones("avx2", "default"))) void daily_lanes(const float* 
     mean_lag_b[v] = lane_mean(sum_lag_b[v], count[v]);
   }
 
-  int4 seen[lane_vectors] = {};
-  float4 saa[lane_vectors] = {}, sbb[lane_vectors] = {}, sab[lane_vectors] = {};
-  float4 slag_bb[lane_vectors] = {}, slag_ab[lane_vectors] = {};
-  float4 slag_aa[lane_vectors] = {}, slag_ba[lane_vectors] = {};
+  IntLanes seen[lane_vectors] = {};
+  FloatLanes saa[lane_vectors] = {}, sbb[lane_vectors] = {}, sab[lane_vectors] = {};
+  FloatLanes slag_bb[lane_vectors] = {}, slag_ab[lane_vectors] = {};
+  FloatLanes slag_aa[lane_vectors] = {}, slag_ba[lane_vectors] = {};
   for (int t = 0; t < slots; ++t) {
-    const float* row = values + static_cast<long>(t) * stride;
+    const float* row = rows[t];
     const float xa = row[i - 1];
     if (!(xa > missing)) continue;
-    const float4 a = {xa, xa, xa, xa};
+    const FloatLanes a = broadcast(xa);
     for (int v = first_vector; v < vectors; ++v) {
-      const float4 raw = load4(row + 4 * v);
-      const int4 in = takes[v] & (raw > missing4);
-      const int4 first = in & (seen[v] == 0);
+      const FloatLanes raw = load_lanes(row, v);
+      const IntLanes in = takes[v] & (raw > missing_lanes);
+      const IntLanes first = in & (seen[v] == 0);
       // Outside the series every member takes its mean, so that its deviation is an exact 0.
-      const float4 b = in ? raw : mean_b[v];
-      const float4 a_in = in ? a : mean_a[v];
-      const float4 lag_b = first ? raw : (in ? prev_b[v] : mean_lag_b[v]);
-      const float4 lag_a = first ? a : (in ? prev_a[v] : mean_lag_a[v]);
-      const float4 da = difference(a_in, mean_a[v]);
-      const float4 db = difference(b, mean_b[v]);
-      const float4 dlag_b = difference(lag_b, mean_lag_b[v]);
-      const float4 dlag_a = difference(lag_a, mean_lag_a[v]);
+      const FloatLanes b = in ? raw : mean_b[v];
+      const FloatLanes a_in = in ? a : mean_a[v];
+      const FloatLanes lag_b = first ? raw : (in ? prev_b[v] : mean_lag_b[v]);
+      const FloatLanes lag_a = first ? a : (in ? prev_a[v] : mean_lag_a[v]);
+      const FloatLanes da = difference(a_in, mean_a[v]);
+      const FloatLanes db = difference(b, mean_b[v]);
+      const FloatLanes dlag_b = difference(lag_b, mean_lag_b[v]);
+      const FloatLanes dlag_a = difference(lag_a, mean_lag_a[v]);
       saa[v] = add_product(saa[v], da, da);
       sbb[v] = add_product(sbb[v], db, db);
       sab[v] = add_product(sab[v], da, db);
@@ -329,8 +331,8 @@ __attribute__((target_clones("avx2", "default"))) void daily_lanes(const float* 
   }
 
   for (int v = first_vector; v < vectors; ++v) {
-    for (int k = 0; k < 4; ++k) {
-      const int lane = 4 * v + k;
+    for (int k = 0; k < lane_width; ++k) {
+      const int lane = lane_width * v + k;
       out.count[lane] = -count[v][k];
       out.cross[lane] = correlation_of(sab[v][k], saa[v][k], sbb[v][k]);
       out.lag_ab[lane] = correlation_of(slag_ab[v][k], saa[v][k], slag_bb[v][k]);
@@ -364,19 +366,24 @@ SideTables tables_of(Side side, int time_scale) {
   }
 }
 
-void daily_side(const StatsCall& call, const SideTables& tables) {
-  if (n_slots == 0) {
-    for (int i = 1; i <= call.nvar; ++i) {
-      for (int j = i + 1; j <= call.nvar; ++j) {
-        tables.cross(i, j) = tables.lagcross(i, j) = tables.lagcross(j, i) = 0.0f;
+// Each row i is one task; it writes the cells (i, j) and (j, i), j > i, only.
+void daily_side(const StatsCall& call, Side side, const SideDays& days, const SideTables& tables) {
+  // The data rows of the side's slots in time order, each checked once here.
+  const DataArray& data = side_data(call, side);
+  std::vector<const float*> rows;
+  rows.reserve(static_cast<std::size_t>(days.n_slots));
+  for (int y = 1; y <= side_nyears(call, side); ++y) {
+    for (int m = 1; m <= call.months_per_year; ++m) {
+      for (int d = 1; d <= days.month_days(y, m); ++d) {
+        data.check(4, d);
+        rows.push_back(&data(1, y, m, d));
       }
     }
-    return;
   }
-  slot_values.check(2, n_slots);
-  LaneResults lanes;
-  for (int i = 1; i < call.nvar; ++i) {
-    daily_lanes(&slot_values(1, 1), n_slots, i, call.nvar, call.missing_value, lanes);
+  data.check(1, max_vars);
+  parallel_for(call.nvar - 1, [&](int i) {
+    LaneResults lanes;
+    daily_lanes(rows.data(), days.n_slots, i, call.nvar, call.missing_value, lanes);
     for (int j = i + 1; j <= call.nvar; ++j) {
       const int lane = j - 1;
       if (lanes.count[lane] > max_series) series_too_long();
@@ -385,7 +392,24 @@ void daily_side(const StatsCall& call, const SideTables& tables) {
       tables.lagcross(i, j) = empty ? 0.0f : lanes.lag_ab[lane];
       tables.lagcross(j, i) = empty ? 0.0f : lanes.lag_ba[lane];
     }
-  }
+  });
+}
+
+// Each row i is one task with series of its own; it writes the cells (i, j) and (j, i), j > i.
+void coarse_side(const StatsCall& call, Side side, const SideDays& days, int time_scale,
+                 const SideTables& tables) {
+  lay_out_steps(call, days, side_nyears(call, side), time_scale);
+  parallel_for(call.nvar - 1, [&](int i) {
+    PairSeries series;
+    for (int j = i + 1; j <= call.nvar; ++j) {
+      const int n = pair_series(call, days, i, j, series);
+      tables.cross(i, j) = correlation(series.first, series.second, n);
+      tables.lagcross(i, j) =
+          lagged_correlation(n, time_scale, series.first, series.second, series);
+      tables.lagcross(j, i) =
+          lagged_correlation(n, time_scale, series.second, series.first, series);
+    }
+  });
 }
 
 }  // namespace
@@ -395,20 +419,16 @@ void cross_correlations(const StatsCall& call, int time_scale) {
     fail("cross_correlations: time scale " + std::to_string(time_scale) + " is not 1 to 4");
   }
   if (time_scale == TimeScale::daily && call.data_kind != 0) return;
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
   for (Side side : {Side::observed, Side::modelled}) {
-    lay_out_side(call, side, time_scale);
+    const SideDays& days = side == Side::observed ? observed : modelled;
     const SideTables tables = tables_of(side, time_scale);
     if (time_scale == TimeScale::daily) {
-      daily_side(call, tables);
-      continue;
-    }
-    for (int i = 1; i <= call.nvar; ++i) {
-      for (int j = i + 1; j <= call.nvar; ++j) {
-        const int n = pair_series(call, i, j);
-        tables.cross(i, j) = correlation(first_values, second_values, n);
-        tables.lagcross(i, j) = lagged_correlation(n, time_scale, first_values, second_values);
-        tables.lagcross(j, i) = lagged_correlation(n, time_scale, second_values, first_values);
-      }
+      daily_side(call, side, days, tables);
+    } else {
+      coarse_side(call, side, days, time_scale, tables);
     }
   }
 }

@@ -4,53 +4,51 @@
 
 #include "common/dimension.h"
 #include "common/fail.h"
-#include "common/temp.h"
+#include "common/parallel.h"
 #include "report/empirical_distributions.h"
+#include "report/side_days.h"
 #include "toolkit/sample_stats.h"
 
 namespace {
 
 // The valid values of variable v on one side, in time order with the gaps closed up, into
-// work_x(1..n); gives n.
-int daily_sample(const StatsCall& call, Side side, int v) {
-  const DataArray& data = side_data(call, side);
-  const int nyears = side_nyears(call, side);
+// sample(1..n); gives n.
+int daily_sample(const StatsCall& call, const SideDays& days, int v, RealVector& sample) {
+  const float* column = day_column(days, v);
   int n = 0;
-  for (int y = 1; y <= nyears; ++y) {
-    for (int m = 1; m <= call.months_per_year; ++m) {
-      const int length = side_month_length(call, side, y, m);
-      for (int d = 1; d <= length; ++d) {
-        const float x = data(v, y, m, d);
-        if (x > call.missing_value) {
-          if (n == max_series) {
-            fail("statistics report: variable " + std::to_string(v) + " has more than " +
-                 std::to_string(max_series) + " valid daily values");
-          }
-          ++n;
-          work_x(n) = x;
-        }
+  for (int t = 1; t <= days.n_slots; ++t) {
+    const float x = column[t - 1];
+    if (x > call.missing_value) {
+      if (n == max_series) {
+        fail("statistics report: variable " + std::to_string(v) + " has more than " +
+             std::to_string(max_series) + " valid daily values");
       }
+      ++n;
+      sample(n) = x;
     }
   }
   return n;
 }
 
-void side_moments(const StatsCall& call, Side side, int v) {
+// The moments of one side of variable v, then its sorted sample kept for the distributions;
+// gives the sample size. sample and later are the task's own series.
+int side_moments(const StatsCall& call, Side side, const SideDays& days, int v, RealVector& sample,
+                 RealVector& later) {
   const bool observed = side == Side::observed;
-  const int n = daily_sample(call, side, v);
+  const int n = daily_sample(call, days, v, sample);
 
   float skewness = 0.0f;
-  SKEW(work_x, n, max_series, skewness);
+  SKEW(sample, n, max_series, skewness);
 
   // With fewer than two values (lag 1) or three (lag 2) there are no pairs; AVSDCOR then gives 0
   // for every result, so the moments of such a short sample are 0 rather than 0 / 0.
   float r1 = 0.0f, mean = 0.0f, mean_y = 0.0f, sd = 0.0f, sd_y = 0.0f;
-  for (int k = 1; k <= n - 1; ++k) work_y(k) = work_x(k + 1);
-  AVSDCOR(n - 1, r1, mean, mean_y, sd, sd_y);
+  for (int k = 1; k <= n - 1; ++k) later(k) = sample(k + 1);
+  AVSDCOR(sample, later, n - 1, r1, mean, mean_y, sd, sd_y);
 
   float r2 = 0.0f, mean_x2 = 0.0f, mean_y2 = 0.0f, sd_x2 = 0.0f, sd_y2 = 0.0f;
-  for (int k = 1; k <= n - 2; ++k) work_y(k) = work_x(k + 2);
-  AVSDCOR(n - 2, r2, mean_x2, mean_y2, sd_x2, sd_y2);
+  for (int k = 1; k <= n - 2; ++k) later(k) = sample(k + 2);
+  AVSDCOR(sample, later, n - 2, r2, mean_x2, mean_y2, sd_x2, sd_y2);
 
   (observed ? mean_observed_daily : mean_modelled_daily)(v) = mean;
   (observed ? sd_observed_daily : sd_modelled_daily)(v) = sd;
@@ -59,15 +57,29 @@ void side_moments(const StatsCall& call, Side side, int v) {
   (observed ? skew_observed_daily : skew_modelled_daily)(v) = skewness;
 
   // The moments are taken in time order; only then is the sample sorted for the distributions.
-  store_daily_sample(side, v, n);
+  store_daily_sample(side, v, sample, n);
+  return n;
 }
 
 }  // namespace
 
 void daily_moments(const StatsCall& call) {
   clear_daily_samples();
-  for (int v = 1; v <= call.nvar; ++v) {
-    side_moments(call, Side::observed, v);
-    side_moments(call, Side::modelled, v);
+  // Each variable is one task (observed side, then model side), so a failure is the one that the
+  // walk over the variables in order meets first.
+  IntVector observed_count("daily sample sizes, observed", {max_vars});
+  IntVector modelled_count("daily sample sizes, modelled", {max_vars});
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  parallel_for(call.nvar, [&](int v) {
+    RealVector sample("daily sample", {max_series});
+    RealVector later("daily sample, later members", {max_series});
+    observed_count(v) = side_moments(call, Side::observed, observed, v, sample, later);
+    modelled_count(v) = side_moments(call, Side::modelled, modelled, v, sample, later);
+  });
+  if (call.nvar >= 1) {
+    pdf_count_observed_daily = observed_count(call.nvar);
+    pdf_count_modelled_daily = modelled_count(call.nvar);
   }
 }

@@ -153,11 +153,20 @@ TEST(DailyMoments, EachSideWalksItsOwnCalendar) {
       f.model(2, y, 1, d) = obs_days[y - 1][d - 1] * 10;
     }
   }
+  // Variable 1 (all 0 but one missing day) has a sample of its own size.
+  f.observed(1, 1, 1, 1) = missing;
   daily_moments(f.call());
   // Observed sample 1..6: the mean of 1..5.
   EXPECT_FLOAT_EQ(mean_observed_daily(2), 3.0f);
   // Model sample 10, 20, 40, 50 (day 3 of each year unread): the mean of 10, 20, 40.
   EXPECT_NEAR(mean_modelled_daily(2), 70.0f / 3.0f, 1e-5);
+  // The sorted samples are kept per variable; the counts are those of the last variable.
+  EXPECT_EQ(pdf_count_observed_daily, 6);
+  EXPECT_EQ(pdf_count_modelled_daily, 4);
+  const float modelled_sorted[] = {10, 20, 40, 50, 0};
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(pdf_modelled_daily(k, 2), modelled_sorted[k - 1]) << k;
+  EXPECT_EQ(pdf_observed_daily(6, 1), 0.0f);
+  EXPECT_EQ(pdf_observed_daily(5, 1), 0.0f);
 }
 
 TEST(DailyMoments, FebruaryFollowsTheLeapYearRule) {

@@ -20,10 +20,10 @@ void RANK(RealVector& x, int n, int size);
 // of a call is stored.
 void clear_daily_samples();
 
-// Sorts the daily sample work_x(1..n) of variable v on one side (after its moments are formed
-// from it in time order), copies it to column v of pdf_observed_daily or pdf_modelled_daily and
-// sets pdf_count_observed_daily or pdf_count_modelled_daily to n.
-void store_daily_sample(Side side, int v, int n);
+// Sorts the daily sample(1..n) of variable v on one side (after its moments are formed from it
+// in time order) and copies it to column v of pdf_observed_daily or pdf_modelled_daily; the
+// counts are left to the caller. Variables may be stored from several threads at once.
+void store_daily_sample(Side side, int v, RealVector& sample, int n);
 
 // The samples of one block, time_scale 4 annual, 3 seasonal or 2 monthly, for every variable,
 // observed then model side per variable: pdf_observed and pdf_modelled are first cleared to 0.0,
@@ -31,5 +31,5 @@ void store_daily_sample(Side side, int v, int n);
 // pdf_count_modelled end with the sizes of variable nvar. The aggregate of a time step is the mean
 // of its valid values, or their sum when the variable's aggregation_switch is non-zero; a time step
 // without a valid value is left out. The annual block also sets var_number(v) = v for v = 1 to
-// nvar. Uses work_x.
+// nvar. The variables are taken on the run's threads.
 void pdf_samples(const StatsCall& call, int time_scale);

@@ -1,6 +1,9 @@
+#include "report/empirical_distributions.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,7 +16,6 @@
 #include "common/expect_run_ends.h"
 #include "common/temp.h"
 #include "common/text_file.h"
-#include "report/empirical_distributions.h"
 #include "report/report_tables.h"
 #include "report/report_test_fixture.h"
 #include "report/stats_file.h"
@@ -58,19 +60,50 @@ TEST(Rank, SortsTheLeadingValuesOnlyTiesIncluded) {
   EXPECT_RUN_ENDS(RANK(x, 7, 6), "RANK");
 }
 
+// Long samples go through the key sort: negative and positive values, both zeros, ties,
+// subnormal and huge values and a value range that leaves some digits the same for every key.
+// The result must be the ascending order std::sort gives (-0.0 and +0.0 compare equal).
+TEST(Rank, LongSamplesInAscendingOrder) {
+  const std::vector<std::vector<float>> extras = {
+      {0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 3.0e38f, -3.0e38f, 5.0f, 5.0f, -5.0f},
+      {},
+  };
+  for (int variant = 0; variant < 2; ++variant) {
+    const int n = 54900;
+    RealVector x("x", {n + 1});
+    unsigned seed = 777u + variant;
+    std::vector<float> expected;
+    for (int k = 1; k <= n; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      // Variant 1 keeps every value in [1, 2): the high digits of all keys agree.
+      const float value =
+          variant == 0 ? static_cast<float>(static_cast<int>(seed >> 8) % 20001 - 10000) / 7.0f
+                       : 1.0f + static_cast<float>((seed >> 9) % 4096) / 4096.0f;
+      x(k) = value;
+    }
+    for (std::size_t e = 0; e < extras[variant].size(); ++e)
+      x(static_cast<int>(e) * 97 + 1) = extras[variant][e];
+    x(n + 1) = -123.0f;
+    for (int k = 1; k <= n; ++k) expected.push_back(x(k));
+    std::sort(expected.begin(), expected.end());
+    RANK(x, n, n + 1);
+    for (int k = 1; k <= n; ++k) ASSERT_EQ(x(k), expected[static_cast<std::size_t>(k - 1)]) << k;
+    EXPECT_EQ(x(n + 1), -123.0f);
+  }
+}
+
 TEST(DailySamples, StoredSortedPerSideAfterClearing) {
   pdf_observed_daily.fill(9.0f);
   pdf_modelled_daily.fill(9.0f);
   clear_daily_samples();
-  work_x(1) = 3.0f, work_x(2) = 1.0f, work_x(3) = 2.0f;
-  store_daily_sample(Side::observed, 2, 3);
-  work_x(1) = 5.0f, work_x(2) = 4.0f;
-  store_daily_sample(Side::modelled, 2, 2);
+  RealVector sample("sample", {max_series});
+  sample(1) = 3.0f, sample(2) = 1.0f, sample(3) = 2.0f;
+  store_daily_sample(Side::observed, 2, sample, 3);
+  sample(1) = 5.0f, sample(2) = 4.0f;
+  store_daily_sample(Side::modelled, 2, sample, 2);
   EXPECT_EQ(column(pdf_observed_daily, 2, 4), (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f}));
   EXPECT_EQ(column(pdf_modelled_daily, 2, 3), (std::vector<float>{4.0f, 5.0f, 0.0f}));
   EXPECT_EQ(pdf_observed_daily(1, 1), 0.0f);
-  EXPECT_EQ(pdf_count_observed_daily, 3);
-  EXPECT_EQ(pdf_count_modelled_daily, 2);
 }
 
 TEST(AggregateSamples, AnnualMeansAndSumsLeaveOutYearsWithoutValidValues) {

@@ -1,13 +1,17 @@
 #include "report/stats.h"
 
+#include <memory>
+
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/parallel.h"
 #include "common/text_file.h"
 #include "report/coarse_moments.h"
 #include "report/cross_correlations.h"
 #include "report/daily_moments.h"
 #include "report/empirical_distributions.h"
 #include "report/report_tables.h"
+#include "report/side_days.h"
 #include "report/stats_file.h"
 #include "toolkit/calendar.h"
 
@@ -50,9 +54,9 @@ void reset_results() {
 
 // Daily extremes and threshold counts of one side of variable v, walking its day slots in time
 // order.
-void daily_pass_side(const StatsCall& call, Side side, int v) {
+void daily_pass_side(const StatsCall& call, Side side, const SideDays& days, int v) {
   const bool observed = side == Side::observed;
-  const DataArray& data = side_data(call, side);
+  const float* column = day_column(days, v);
   RealMatrix& maximum = observed ? max_observed_daily : max_modelled_daily;
   RealMatrix& minimum = observed ? min_observed_daily : min_modelled_daily;
   IntVector& wet_count = observed ? wet_count_observed : wet_count_modelled;
@@ -62,9 +66,9 @@ void daily_pass_side(const StatsCall& call, Side side, int v) {
   const int nyears = side_nyears(call, side);
   for (int y = 1; y <= nyears; ++y) {
     for (int m = 1; m <= call.months_per_year; ++m) {
-      const int length = side_month_length(call, side, y, m);
-      for (int d = 1; d <= length; ++d) {
-        const float x = data(v, y, m, d);
+      const int first = days.month_start(y, m);
+      for (int d = 1; d <= days.month_days(y, m); ++d) {
+        const float x = column[first + d - 2];
         const bool valid = x > call.missing_value;
         if (valid) {
           if (x > maximum(1, v)) maximum(1, v) = x;
@@ -84,11 +88,16 @@ void daily_pass_side(const StatsCall& call, Side side, int v) {
   }
 }
 
+// Each variable is one task (observed side, then model side), so a failure is the one that the
+// walk over the variables in order meets first.
 void daily_pass(const StatsCall& call) {
-  for (int v = 1; v <= call.nvar; ++v) {
-    daily_pass_side(call, Side::observed, v);
-    daily_pass_side(call, Side::modelled, v);
-  }
+  std::unique_ptr<SideDays> own_observed, own_modelled;
+  const SideDays& observed = side_days(call, Side::observed, own_observed);
+  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  parallel_for(call.nvar, [&](int v) {
+    daily_pass_side(call, Side::observed, observed, v);
+    daily_pass_side(call, Side::modelled, modelled, v);
+  });
 }
 
 // The closing part of the file: the empirical distributions, block by block, each block's
@@ -123,6 +132,14 @@ void STATS(const DataArray& obs, const DataArray& model, int nvar, int base_year
            const IntVector& calendar_switch, const IntMatrix& month_length_table,
            const IntVector& aggregation_switch, int period, const RealVector& threshold,
            const IntVector& threshold_switch) {
+  DAY(report_days_in_month, 13);
+  for (int v = 1; v <= nvar; ++v) na_marker(v) = "NA";
+  stats_output.open(trim_trailing_blanks(stats_file));
+  reset_results();
+
+  // Both sides are laid out once, each variable's days together, for every section to read.
+  const auto observed_days = std::make_unique<SideDays>();
+  const auto modelled_days = std::make_unique<SideDays>();
   const StatsCall call{obs,
                        model,
                        nvar,
@@ -141,12 +158,11 @@ void STATS(const DataArray& obs, const DataArray& model, int nvar, int base_year
                        aggregation_switch,
                        period,
                        threshold,
-                       threshold_switch};
-
-  DAY(report_days_in_month, 13);
-  for (int v = 1; v <= nvar; ++v) na_marker(v) = "NA";
-  stats_output.open(trim_trailing_blanks(stats_file));
-  reset_results();
+                       threshold_switch,
+                       observed_days.get(),
+                       modelled_days.get()};
+  lay_out_days(call, Side::observed, *observed_days);
+  lay_out_days(call, Side::modelled, *modelled_days);
 
   daily_pass(call);
   if (data_kind == 0) {

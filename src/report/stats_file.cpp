@@ -1,8 +1,11 @@
 #include "report/stats_file.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "common/format.h"
+#include "common/parallel.h"
 
 namespace {
 
@@ -82,6 +85,42 @@ float threshold_percentage(int wet_count, int slot_count, int threshold_switch) 
 float plotting_position(int k, int count) {
   return static_cast<float>((k - static_cast<double>(0.44f)) /
                             (count + static_cast<double>(0.12f)));
+}
+
+// Row k of an empirical-distribution block: the plotting positions of both sides choose a full
+// row, a model-NA row or an observed-NA row. items is the caller's buffer.
+std::string pdf_row(int k, int nvar, const RealMatrix& observed_table,
+                    const RealMatrix& modelled_table, int count_observed, int count_modelled,
+                    std::vector<FormatItem>& items) {
+  const float observed_position = plotting_position(k, count_observed);
+  const float modelled_position = plotting_position(k, count_modelled);
+  items.clear();
+  items.emplace_back(k);
+  if (observed_position <= 1.0f && modelled_position <= 1.0f) {
+    items.emplace_back(observed_position);
+    items.emplace_back(modelled_position);
+    for (int v = 1; v <= nvar; ++v) {
+      items.emplace_back(observed_table(k, v));
+      items.emplace_back(modelled_table(k, v));
+    }
+    return format_line(moment_row, items);
+  }
+  if (observed_position <= 1.0f) {
+    items.emplace_back(observed_position);
+    items.emplace_back(na_marker(1));
+    for (int v = 1; v <= nvar; ++v) {
+      items.emplace_back(observed_table(k, v));
+      items.emplace_back(na_marker(v));
+    }
+    return format_line("(I5,5X,G12.5,5X,A2,5X,200(G12.5,5X,A2,5X))", items);
+  }
+  items.emplace_back(na_marker(1));
+  items.emplace_back(modelled_position);
+  for (int v = 1; v <= nvar; ++v) {
+    items.emplace_back(na_marker(v));
+    items.emplace_back(modelled_table(k, v));
+  }
+  return format_line("(I5,5X,5X,A2,5X,G12.5,200(5X,A2,5X,G12.5))", items);
 }
 
 }  // namespace
@@ -198,36 +237,28 @@ void write_pdf_daily_count(OutputFile& file) {
 void write_pdf_rows(OutputFile& file, int nvar, const RealMatrix& observed_table,
                     const RealMatrix& modelled_table, int count_observed, int count_modelled) {
   pdf_rows = count_observed > count_modelled ? count_observed : count_modelled;
-  std::vector<FormatItem> items;
-  for (int k = 1; k <= pdf_rows; ++k) {
-    prob_observed = plotting_position(k, count_observed);
-    prob_modelled = plotting_position(k, count_modelled);
-    items.clear();
-    items.emplace_back(k);
-    if (prob_observed <= 1.0f && prob_modelled <= 1.0f) {
-      items.emplace_back(prob_observed);
-      items.emplace_back(prob_modelled);
-      for (int v = 1; v <= nvar; ++v) {
-        items.emplace_back(observed_table(k, v));
-        items.emplace_back(modelled_table(k, v));
+  // The rows are formatted on the run's threads, a block of rows per task and a batch of blocks
+  // at a time, and written in row order.
+  constexpr int block_rows = 256;
+  constexpr int batch_blocks = 16;
+  std::vector<std::string> lines;
+  for (int batch_first = 1; batch_first <= pdf_rows; batch_first += block_rows * batch_blocks) {
+    const int batch_last = std::min(pdf_rows, batch_first + block_rows * batch_blocks - 1);
+    lines.assign(static_cast<std::size_t>(batch_last - batch_first + 1), std::string());
+    const int blocks = (batch_last - batch_first) / block_rows + 1;
+    parallel_for(blocks, [&](int block) {
+      const int first = batch_first + (block - 1) * block_rows;
+      const int last = std::min(batch_last, first + block_rows - 1);
+      std::vector<FormatItem> items;
+      for (int k = first; k <= last; ++k) {
+        lines[static_cast<std::size_t>(k - batch_first)] =
+            pdf_row(k, nvar, observed_table, modelled_table, count_observed, count_modelled, items);
       }
-      file.write_line(format_line(moment_row, items));
-    } else if (prob_observed <= 1.0f) {
-      items.emplace_back(prob_observed);
-      items.emplace_back(na_marker(1));
-      for (int v = 1; v <= nvar; ++v) {
-        items.emplace_back(observed_table(k, v));
-        items.emplace_back(na_marker(v));
-      }
-      file.write_line(format_line("(I5,5X,G12.5,5X,A2,5X,200(G12.5,5X,A2,5X))", items));
-    } else {
-      items.emplace_back(na_marker(1));
-      items.emplace_back(prob_modelled);
-      for (int v = 1; v <= nvar; ++v) {
-        items.emplace_back(na_marker(v));
-        items.emplace_back(modelled_table(k, v));
-      }
-      file.write_line(format_line("(I5,5X,5X,A2,5X,G12.5,200(5X,A2,5X,G12.5))", items));
-    }
+    });
+    for (const std::string& line : lines) file.write_line(line);
+  }
+  if (pdf_rows >= 1) {
+    prob_observed = plotting_position(pdf_rows, count_observed);
+    prob_modelled = plotting_position(pdf_rows, count_modelled);
   }
 }

@@ -1,6 +1,7 @@
 #include "toolkit/across_year_stats.h"
 
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/sample_stats.h"
 
@@ -22,6 +23,7 @@ void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& 
     for (int y = 1; y <= nyears; ++y) {
       for (int k = 1; k <= count; ++k) {
         const float value = aggregates(i, y, k);
+        if (!(value > missing_aggregate)) continue;
         if (value > maximum(i)) maximum(i) = value;
         if (value < minimum(i)) minimum(i) = value;
       }
@@ -36,15 +38,13 @@ void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& 
     for (int k = 1; k <= count; ++k) {
       int n = 0;
       for (int y = 1; y <= nyears; ++y) {
-        if (k >= 2) {
-          ++n;
-          work_x(n) = values(y, k);
-          work_y(n) = values(y, k - 1);
-        } else if (y >= 2) {
-          ++n;
-          work_x(n) = values(y, 1);
-          work_y(n) = values(y - 1, count);
-        }
+        if (k < 2 && y < 2) continue;
+        const float x = values(y, k);
+        const float previous = k >= 2 ? values(y, k - 1) : values(y - 1, count);
+        if (!(x > missing_aggregate && previous > missing_aggregate)) continue;
+        ++n;
+        work_x(n) = x;
+        work_y(n) = previous;
       }
       float r, mean_x, mean_y, sd_x, sd_y;
       AVSDCOR(n, r, mean_x, mean_y, sd_x, sd_y);
@@ -52,9 +52,12 @@ void AVSDS(const Array<float, 3>& aggregates, int nvar, int nyears, RealMatrix& 
     }
 
     for (int k = 1; k <= count; ++k) {
-      for (int y = 1; y <= nyears; ++y) work_x(y) = values(y, k);
+      int n = 0;
+      for (int y = 1; y <= nyears; ++y) {
+        if (values(y, k) > missing_aggregate) work_x(++n) = values(y, k);
+      }
       float slot_mean, slot_sd;
-      BASIC(work_x, slot_mean, slot_sd, nyears);
+      BASIC(work_x, slot_mean, slot_sd, n);
       // The floor keeps every later division by the SD finite.
       if (slot_sd < 0.001f) slot_sd = 0.001f;
       sd(i, k) = slot_sd;
@@ -75,23 +78,30 @@ void AVSDY(const RealMatrix& series, int nvar, int nyears, RealVector& mean, Rea
     minimum(i) = 10000.0f;
     for (int y = 1; y <= nyears; ++y) {
       const float value = series(i, y);
+      if (!(value > missing_aggregate)) continue;
       if (value > maximum(i)) maximum(i) = value;
       if (value < minimum(i)) minimum(i) = value;
     }
 
-    for (int y = 1; y <= nyears; ++y) work_z(y) = series(i, y);
+    int n = 0;
+    for (int y = 1; y <= nyears; ++y) {
+      if (series(i, y) > missing_aggregate) work_z(++n) = series(i, y);
+    }
     float series_mean, series_sd;
-    BASIC(work_z, series_mean, series_sd, nyears);
+    BASIC(work_z, series_mean, series_sd, n);
     if (series_sd < 0.01f) series_sd = 0.01f;
     sd(i) = series_sd;
     mean(i) = series_mean;
 
+    n = 0;
     for (int t = 2; t <= nyears; ++t) {
-      work_x(t - 1) = series(i, t);
-      work_y(t - 1) = series(i, t - 1);
+      if (!(series(i, t) > missing_aggregate && series(i, t - 1) > missing_aggregate)) continue;
+      ++n;
+      work_x(n) = series(i, t);
+      work_y(n) = series(i, t - 1);
     }
     float r, mean_x, mean_y, sd_x, sd_y;
-    AVSDCOR(nyears - 1, r, mean_x, mean_y, sd_x, sd_y);
+    AVSDCOR(n, r, mean_x, mean_y, sd_x, sd_y);
     if (r > 1.0f) r = 1.0f;
     lag1(i) = r;
   }

@@ -1,8 +1,8 @@
 #pragma once
 #include "common/array.h"
 
-// Statistics across years of the coarse time scales. Every value of years 1..nyears counts (no
-// missing-value test).
+// Statistics across years of the coarse time scales. A missing aggregate (missing_aggregate)
+// enters no mean, SD, extreme or pair.
 
 // Monthly (count months_per_year, extent 13) or seasonal (count nseasons, extent 6) aggregates
 // (max_vars, max_years, extent): per variable and slot 1..count the mean and population SD across

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/dimension.h"
+#include "common/missing.h"
+#include "common/temp.h"
+#include "toolkit/sample_stats.h"
 
 namespace {
 
@@ -102,6 +107,49 @@ TEST_F(AvsdsTest, ExtremesStartAtTenThousand) {
   EXPECT_EQ(maximum(2), -10000.0f);
 }
 
+// The moments and the correlation of the valid values and pairs only, as the sample statistics
+// give them.
+void expect_valid_statistics(const std::vector<float>& valid, const std::vector<float>& x,
+                             const std::vector<float>& y, float mean, float sd, float lag1,
+                             float sd_floor) {
+  RealVector sample("sample", {max_years});
+  for (std::size_t k = 0; k < valid.size(); ++k) sample(k + 1) = valid[k];
+  float expected_mean, expected_sd;
+  BASIC(sample, expected_mean, expected_sd, static_cast<int>(valid.size()));
+  EXPECT_EQ(mean, expected_mean);
+  EXPECT_EQ(sd, std::max(expected_sd, sd_floor));
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    work_x(k + 1) = x[k];
+    work_y(k + 1) = y[k];
+  }
+  float r, mx, my, sx, sy;
+  AVSDCOR(static_cast<int>(x.size()), r, mx, my, sx, sy);
+  EXPECT_EQ(lag1, r);
+}
+
+TEST_F(AvsdsTest, MissingAggregatesEnterNoMomentExtremeOrPair) {
+  // Two slots over five years; slot 1 of year 3 and slot 2 of year 4 are missing.
+  const float m = missing_aggregate;
+  const float v[5][2] = {{1, 4}, {3, 2}, {m, 6}, {5, m}, {4, 9}};
+  for (int y = 1; y <= 5; ++y)
+    for (int k = 1; k <= 2; ++k) values(1, y, k) = v[y - 1][k - 1];
+  run(1, 5, 2, max_months);
+  // Slot 1 pairs with slot 2 of the year before: (3, 4), (5, 6); (4, missing) is out.
+  expect_valid_statistics({1, 3, 5, 4}, {3, 5}, {4, 6}, mean(1, 1), sd(1, 1), lag1(1, 1), 0.001f);
+  // Slot 2 pairs with slot 1 of its year: (4, 1), (2, 3), (9, 4).
+  expect_valid_statistics({4, 2, 6, 9}, {4, 2, 9}, {1, 3, 4}, mean(1, 2), sd(1, 2), lag1(1, 2),
+                          0.001f);
+  EXPECT_EQ(minimum(1), 1.0f);
+  EXPECT_EQ(maximum(1), 9.0f);
+  // A slot with no valid value keeps the empty-sample rules.
+  for (int y = 1; y <= 5; ++y) values(1, y, 1) = missing_aggregate;
+  run(1, 5, 2, max_months);
+  EXPECT_EQ(mean(1, 1), 0.0f);
+  EXPECT_EQ(sd(1, 1), 0.001f);
+  EXPECT_EQ(lag1(1, 1), 0.0f);
+  EXPECT_EQ(lag1(1, 2), 0.0f);
+}
+
 class AvsdyTest : public testing::Test {
  protected:
   void run(int nvar, int n) {
@@ -144,6 +192,23 @@ TEST_F(AvsdyTest, SdFloorAndLagOneCappedAtOne) {
       ASSERT_GT(lag1(1), 0.999f) << n << " " << slope;
     }
   }
+}
+
+TEST_F(AvsdyTest, MissingValuesEnterNoMomentExtremeOrPair) {
+  // Any other value counts, however low: a corrected aggregate may go anywhere.
+  const float m = missing_aggregate;
+  const float v[6] = {1, 3, m, 5, -4000, m};
+  for (int t = 1; t <= 6; ++t) series(1, t) = v[t - 1];
+  run(1, 6);
+  expect_valid_statistics({1, 3, 5, -4000}, {3, -4000}, {1, 5}, mean(1), sd(1), lag1(1), 0.01f);
+  EXPECT_EQ(minimum(1), -4000.0f);
+  EXPECT_EQ(maximum(1), 5.0f);
+  for (int t = 1; t <= 6; ++t) series(1, t) = missing_aggregate;
+  run(1, 6);
+  EXPECT_EQ(mean(1), 0.0f);
+  EXPECT_EQ(sd(1), 0.01f);
+  EXPECT_EQ(lag1(1), 0.0f);
+  EXPECT_EQ(minimum(1), 10000.0f);
 }
 
 TEST_F(AvsdyTest, TooShortSeriesGiveFiniteValues) {

@@ -1,13 +1,17 @@
 #include "toolkit/calendar_day_stats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/dimension.h"
 #include "common/fail.h"
-#include "common/temp.h"
+#include "common/parallel.h"
 #include "toolkit/calendar.h"
+#include "toolkit/calendar_day_sums.h"
 #include "toolkit/sample_stats.h"
+#include "toolkit/vector_support.h"
 
 namespace {
 
@@ -16,13 +20,32 @@ namespace {
 // by k, a date outside the data set is a position outside 1..day_count, and the previous day of
 // position p is p - 1, across month and year ends alike.
 constexpr int max_positions = max_years * max_months * max_days;
-RealVector day_values("sdsmooth_day_values", {max_positions});
-IntMatrix month_start("sdsmooth_month_start", {max_years, max_months});
-IntMatrix month_days("sdsmooth_month_days", {max_years, max_months});
-// 1 where the day and its previous day are both valid.
-Array<unsigned char, 1> pair_valid("sdsmooth_pair_valid", {max_positions});
+
+// The working storage of one thread's variables.
+struct VariableWork {
+  RealVector day_values{"sdsmooth_day_values", {max_positions}};
+  // 1 where the day and its previous day are both valid.
+  Array<unsigned char, 1> pair_valid{"sdsmooth_pair_valid", {max_positions}};
+  // One calendar day's pooled pairs: a day and its previous day.
+  RealVector pair_x{"sdsmooth_pair_x", {max_series}};
+  RealVector pair_y{"sdsmooth_pair_y", {max_series}};
+  // The same days of pooled_lanes variables side by side, for the vector lanes: position q of
+  // lane k at pooled_lanes (q - 1) + k (0-based), with -1 in lane_valid where the pair at q is
+  // valid.
+  std::vector<float> lane_values;
+  std::vector<int> lane_valid;
+};
+
+// The window of one calendar day in every year, as ranges of positions: the window less the days
+// outside the data set and the first day, which has no previous day.
+struct CalendarDay {
+  int month, day;
+  std::vector<int> first, last;
+};
 
 float average(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) / 2.0); }
+
+bool plain_sums_only = false;
 
 }  // namespace
 
@@ -37,6 +60,8 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
   const bool own_calendar = calendar_switch(data_set) != 0;
 
   // Where each month of each year starts in the end-to-end layout.
+  IntMatrix month_start("sdsmooth_month_start", {max_years, max_months});
+  IntMatrix month_days("sdsmooth_month_days", {max_years, max_months});
   int day_count = 0;
   for (int y = 1; y <= nyears; ++y) {
     for (int m = 1; m <= months_per_year; ++m) {
@@ -48,7 +73,36 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
     }
   }
 
-  for (int i = 1; i <= nvar; ++i) {
+  // The calendar days and their windows, the same for every variable.
+  std::vector<CalendarDay> cells;
+  long widest = 0;
+  for (int m = 1; m <= months_per_year; ++m) {
+    const int cell_days = own_calendar ? month_length_table(m, data_set) : days_in_month(m);
+    for (int d = 1; d <= cell_days; ++d) {
+      CalendarDay cell{m, d, {}, {}};
+      long span = 0;
+      for (int y = 1; y <= nyears; ++y) {
+        if (!own_calendar && m == 2) {
+          int february = 0;
+          DAYCOUNT(base_year, y, february);
+          if (d > february) continue;
+        }
+        const int centre = month_start(y, m) + d - 1;
+        const int first = std::max(centre - window_half_width, 2);
+        const int last = std::min(centre + window_half_width, day_count);
+        if (first > last) continue;
+        cell.first.push_back(first);
+        cell.last.push_back(last);
+        span += last - first + 1;
+      }
+      widest = std::max(widest, span);
+      cells.push_back(std::move(cell));
+    }
+  }
+
+  // Variable i's values laid end to end, its extremes and the valid pairs.
+  auto lay_out = [&](int i, VariableWork& work) {
+    RealVector& day_values = work.day_values;
     // Extremes over every day of the series; a value equal to missing_value counts.
     minimum(i) = 100000.0f;
     maximum(i) = -100000.0f;
@@ -65,52 +119,111 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
         }
       }
     }
-
     for (int q = 1; q <= day_count; ++q) {
-      pair_valid(q) = q >= 2 && day_values(q) > missing_value && day_values(q - 1) > missing_value;
+      work.pair_valid(q) =
+          q >= 2 && day_values(q) > missing_value && day_values(q - 1) > missing_value;
     }
+  };
 
-    for (int m = 1; m <= months_per_year; ++m) {
-      const int cell_days = own_calendar ? month_length_table(m, data_set) : days_in_month(m);
-      for (int d = 1; d <= cell_days; ++d) {
-        int n = 0;
-        for (int y = 1; y <= nyears; ++y) {
-          if (!own_calendar && m == 2) {
-            int february = 0;
-            DAYCOUNT(base_year, y, february);
-            if (d > february) continue;
-          }
-          // The window, less the days outside the data set and the first day, which has no
-          // previous day.
-          const int centre = month_start(y, m) + d - 1;
-          const int first = std::max(centre - window_half_width, 2);
-          const int last = std::min(centre + window_half_width, day_count);
-          for (int q = first; q <= last; ++q) {
-            if (pair_valid(q) == 0) continue;
-            if (n == max_series) {
-              fail("SDSMOOTH: the moving window of month " + std::to_string(m) + " day " +
-                   std::to_string(d) + " collects more than " + std::to_string(max_series) +
-                   " pairs");
-            }
-            ++n;
-            work_x(n) = day_values(q);
-            work_y(n) = day_values(q - 1);
-          }
-        }
-        if (n > 0) {
-          float r, mean_x, mean_y, sd_x, sd_y;
-          AVSDCOR(n, r, mean_x, mean_y, sd_x, sd_y);
-          mean(i, m, d) = average(mean_x, mean_y);
-          sd(i, m, d) = average(sd_x, sd_y);
-          lag1(i, m, d) = r;
-        }
-      }
-    }
+  // Stores the statistics of variable i at a calendar day from AVSDCOR's sums of its n pairs.
+  auto store = [&](int i, const CalendarDay& cell, int n, float mean_x, float mean_y, float sxx,
+                   float syy, float sxy) {
+    const float rn = static_cast<float>(n);
+    const float r =
+        static_cast<float>(static_cast<double>(sxy) / (std::sqrt(static_cast<double>(sxx) * syy) +
+                                                       static_cast<double>(1.0e-20f)));
+    const float sd_x = static_cast<float>(std::sqrt(static_cast<double>(sxx) / rn));
+    const float sd_y = static_cast<float>(std::sqrt(static_cast<double>(syy) / rn));
+    mean(i, cell.month, cell.day) = average(mean_x, mean_y);
+    sd(i, cell.month, cell.day) = average(sd_x, sd_y);
+    lag1(i, cell.month, cell.day) = r;
+  };
 
-    // February 29 takes the average of its neighbours in every calendar, also where it is an
-    // ordinary day of an own calendar.
+  // February 29 takes the average of its neighbours in every calendar, also where it is an
+  // ordinary day of an own calendar.
+  auto february_29 = [&](int i) {
     mean(i, 2, 29) = average(mean(i, 2, 28), mean(i, 3, 1));
     sd(i, 2, 29) = average(sd(i, 2, 28), sd(i, 3, 1));
     lag1(i, 2, 29) = average(lag1(i, 2, 28), lag1(i, 3, 1));
-  }
+  };
+
+  // Variable i's statistics, its pairs copied for AVSDCOR; they read the series and write only
+  // variable i's results.
+  auto variable_stats = [&](int i, VariableWork& work) {
+    lay_out(i, work);
+    for (const CalendarDay& cell : cells) {
+      int n = 0;
+      for (std::size_t r = 0; r < cell.first.size(); ++r) {
+        for (int q = cell.first[r]; q <= cell.last[r]; ++q) {
+          if (work.pair_valid(q) == 0) continue;
+          if (n == max_series) {
+            fail("SDSMOOTH: the moving window of month " + std::to_string(cell.month) + " day " +
+                 std::to_string(cell.day) + " collects more than " + std::to_string(max_series) +
+                 " pairs");
+          }
+          ++n;
+          work.pair_x(n) = work.day_values(q);
+          work.pair_y(n) = work.day_values(q - 1);
+        }
+      }
+      if (n > 0) {
+        float r, mean_x, mean_y, sd_x, sd_y;
+        AVSDCOR(work.pair_x, work.pair_y, n, r, mean_x, mean_y, sd_x, sd_y);
+        mean(i, cell.month, cell.day) = average(mean_x, mean_y);
+        sd(i, cell.month, cell.day) = average(sd_x, sd_y);
+        lag1(i, cell.month, cell.day) = r;
+      }
+    }
+    february_29(i);
+  };
+
+  // Variables first .. first + pooled_lanes - 1 (those up to nvar) in the vector lanes.
+  auto lane_stats = [&](int first, VariableWork& work) {
+    constexpr long row = pooled_lanes;
+    const int lanes = std::min(pooled_lanes, nvar - first + 1);
+    work.lane_values.assign(row * std::max(day_count, 1), 0.0f);
+    work.lane_valid.assign(row * std::max(day_count, 1), 0);
+    for (int k = 0; k < lanes; ++k) {
+      lay_out(first + k, work);
+      for (int q = 1; q <= day_count; ++q) {
+        work.lane_values[row * (q - 1) + k] = work.day_values(q);
+        work.lane_valid[row * (q - 1) + k] = work.pair_valid(q) ? -1 : 0;
+      }
+    }
+    PooledPairSums sums;
+    for (const CalendarDay& cell : cells) {
+      wide_pooled_pair_sums(work.lane_values.data(), work.lane_valid.data(), cell.first.data(),
+                            cell.last.data(), (int)cell.first.size(), sums);
+      for (int k = 0; k < lanes; ++k) {
+        if (sums.count[k] == 0) continue;
+        store(first + k, cell, sums.count[k], sums.mean_x[k], sums.mean_y[k], sums.sxx[k],
+              sums.syy[k], sums.sxy[k]);
+      }
+    }
+    for (int k = 0; k < lanes; ++k) february_29(first + k);
+  };
+
+  // Runs of variables side by side on threads, one working storage each, created on the calling
+  // thread. Where a window may hold more pairs than the work series, each variable is done on its
+  // own, so that the first overflow of the lowest such variable ends the run, as it would
+  // serially; otherwise pooled_lanes variables at a time share the vector lanes where there are
+  // any.
+  if (nvar < 1) return;
+  const bool lanes = cpu_has_avx2() && !plain_sums_only && widest <= max_series;
+  const int units = lanes ? (nvar + pooled_lanes - 1) / pooled_lanes : nvar;
+  const int threads = std::min(available_threads(), units);
+  std::vector<VariableWork> works(threads);
+  parallel_for(threads, threads, [&](int t) {
+    const int first = (int)((long)(t - 1) * units / threads) + 1;
+    const int last = (int)((long)t * units / threads);
+    for (int u = first; u <= last; ++u) {
+      if (lanes) {
+        lane_stats(pooled_lanes * (u - 1) + 1, works[t - 1]);
+      } else {
+        variable_stats(u, works[t - 1]);
+      }
+    }
+  });
 }
+
+void use_plain_sdsmooth_sums(bool plain) { plain_sums_only = plain; }

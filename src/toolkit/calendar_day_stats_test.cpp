@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "common/data.h"
 #include "common/dimension.h"
@@ -155,18 +156,26 @@ TEST_F(SdsmoothTest, MatchesDateByDateWindowsInEveryCalendar) {
       {"2096 to 2104, window 40", {1, 9, 2095, 4, 40, -999.0f}, 0},
       {"360-day calendar, window 5", {2, 4, 1960, 2, 5, -999.0f}, 30},
       {"mixed own lengths, window 10", {1, 3, 1960, 1, 10, -999.0f}, -1},
+      {"eleven variables in two lane groups, window 7", {11, 5, 1979, 3, 7, -999.0f}, 0},
   };
-  for (const Row& row : rows) {
-    calendar_switch.fill(0);
-    if (row.own_calendar != 0) {
-      calendar_switch(row.setup.data_set) = 1;
-      const int mixed[12] = {31, 30, 29, 28, 31, 30, 31, 31, 30, 31, 30, 31};
-      for (int m = 1; m <= 12; ++m)
-        month_length_table(m, row.setup.data_set) = row.own_calendar > 0 ? 30 : mixed[m - 1];
+  // Both forms: eight variables at a time in vector lanes (where the processor has them), and
+  // each variable's pairs copied for AVSDCOR.
+  for (bool plain : {false, true}) {
+    use_plain_sdsmooth_sums(plain);
+    for (const Row& row : rows) {
+      calendar_switch.fill(0);
+      if (row.own_calendar != 0) {
+        calendar_switch(row.setup.data_set) = 1;
+        const int mixed[12] = {31, 30, 29, 28, 31, 30, 31, 31, 30, 31, 30, 31};
+        for (int m = 1; m <= 12; ++m)
+          month_length_table(m, row.setup.data_set) = row.own_calendar > 0 ? 30 : mixed[m - 1];
+      }
+      fill(row.setup, noisy);
+      const std::string label = std::string(row.label) + (plain ? ", plain" : ", lanes");
+      expect_matches_reference(row.setup, label.c_str());
     }
-    fill(row.setup, noisy);
-    expect_matches_reference(row.setup, row.label);
   }
+  use_plain_sdsmooth_sums(false);
 }
 
 TEST_F(SdsmoothTest, WindowZeroCorrelatesConsecutiveDays) {
@@ -267,6 +276,42 @@ TEST_F(SdsmoothTest, WidestWindowWithinCapacityAndBeyond) {
   Case wide = s;
   wide.window_half_width = 200;
   EXPECT_RUN_ENDS(run(wide), "more than 54900 pairs");
+}
+
+}  // namespace
+
+namespace {
+
+// Variables run side by side on threads; when several overflow the work series, the run ends with
+// the message of the lowest of them, as it would serially, though a higher one overflows at an
+// earlier calendar day. Variable 1 never overflows (every other day missing), variable 2 does
+// later than variable 3, whose days are all valid.
+TEST_F(SdsmoothTest, LowestOverflowingVariableEndsTheRun) {
+  const Case s{3, 150, 1850, 3, 183, -999.0f};
+  auto message_of = [this](const Case& c) {
+    try {
+      run(c);
+    } catch (const RunEnded& ended) {
+      return ended.message();
+    }
+    return std::string("no error");
+  };
+  auto values = [](bool gap_in_year_5) {
+    return [gap_in_year_5](int i, int y, int m, int d) {
+      if (i == 1 && d % 2 == 0) return -999.0f;
+      if (i == 2 && gap_in_year_5 && y == 5 && (m == 2 || (m == 3 && d <= 10))) return -999.0f;
+      return static_cast<float>((y * 7 + m * 3 + d + i) % 11);
+    };
+  };
+  fill(s, values(false));
+  const std::string full = message_of(s);
+  fill(s, values(true));
+  const std::string with_gap = message_of(s);
+  EXPECT_NE(full.find("more than 54900 pairs"), std::string::npos) << full;
+  EXPECT_NE(with_gap.find("more than 54900 pairs"), std::string::npos) << with_gap;
+  EXPECT_NE(with_gap, full);
+  const Case two{2, 150, 1850, 3, 183, -999.0f};
+  EXPECT_EQ(message_of(two), with_gap);
 }
 
 }  // namespace

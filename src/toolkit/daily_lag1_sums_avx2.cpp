@@ -3,6 +3,7 @@
 // called where the processor has them. The arithmetic of every element is the same IEEE
 // operations as in the plain loops, so both give identical results.
 #include "toolkit/daily_lag1_sums.h"
+#include "toolkit/vector_support.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -10,37 +11,20 @@
 #include <algorithm>
 #include <cstring>
 
+// The standard headers come before the target region, so that only this file is compiled for AVX2.
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#include "toolkit/avx2_lanes.h"
+
 namespace {
 
-// Four single-precision sums, and the same widened to double for the arithmetic of one step.
-typedef float float4 __attribute__((vector_size(16)));
-typedef double double4 __attribute__((vector_size(32)));
-typedef int int4 __attribute__((vector_size(16)));
+using namespace avx2_lanes;
 
 constexpr int stride = daily_stride;
 
 // Days per block of the cross sums: the rows of a block stay in the first-level cache while every
 // tile of sums passes over them.
 constexpr int block_days = 64;
-
-inline float4 load4(const float* at) {
-  float4 v;
-  std::memcpy(&v, at, 16);
-  return v;
-}
-inline void store4(float* at, float4 v) { std::memcpy(at, &v, 16); }
-// Conversions by the single instructions; the generic vector conversion splits them into halves.
-inline double4 widen(float4 v) { return (double4)_mm256_cvtps_pd((__m128)v); }
-inline float4 narrow(double4 v) { return (float4)_mm256_cvtpd_ps((__m256d)v); }
-inline float4 broadcast4(float v) { return float4{v, v, v, v}; }
-
-// One step of four sums: sum + a * b, or sum + a, or a - b, in double and rounded back to single
-// precision.
-inline float4 add_product(float4 sum, double4 a, double4 b) { return narrow(widen(sum) + a * b); }
-inline float4 add_term(float4 sum, float4 a) { return narrow(widen(sum) + widen(a)); }
-inline float4 difference(float4 a, float4 b) { return narrow(widen(a) - widen(b)); }
 
 // sums(j, i) += x_i * y_j for the tile of rows i0 .. i0 + 3 and columns j0 .. j0 + 7 (0-based)
 // over the days l0 .. l1 - 1, each element's terms in ascending day order. Works on the
@@ -239,13 +223,7 @@ const DailySums wide_sums = {column_means, centre, cross_sums, gap_pairs};
 }  // namespace
 #pragma GCC pop_options
 
-const DailySums* wide_daily_sums() {
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return wide ? &wide_sums : nullptr;
-}
+const DailySums* wide_daily_sums() { return cpu_has_avx2() ? &wide_sums : nullptr; }
 
 #else
 

@@ -5,6 +5,7 @@
 
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/matrix_inverse.h"
 #include "toolkit/matrix_products.h"
@@ -147,18 +148,24 @@ void C_G_CORL_YEAR(const RealMatrix& series, int nvar, int nyears, RealMatrix& c
   }
   for (int i = 1; i <= nvar; ++i) {
     for (int j = 1; j <= nvar; ++j) {
+      int n = 0;
       for (int t = 1; t <= nyears; ++t) {
-        work_x(t) = series(i, t);
-        work_y(t) = series(j, t);
+        if (!(series(i, t) > missing_aggregate && series(j, t) > missing_aggregate)) continue;
+        ++n;
+        work_x(n) = series(i, t);
+        work_y(n) = series(j, t);
       }
       // Rounding can take a correlation a little above 1; the annual model caps it there.
-      float r = sample_correlation(nyears, i == j ? 1.0f : 0.0f);
+      float r = sample_correlation(n, i == j ? 1.0f : 0.0f);
       year_m0(i, j) = r > 1.0f ? 1.0f : r;
+      n = 0;
       for (int t = 2; t <= nyears; ++t) {
-        work_x(t - 1) = series(i, t);
-        work_y(t - 1) = series(j, t - 1);
+        if (!(series(i, t) > missing_aggregate && series(j, t - 1) > missing_aggregate)) continue;
+        ++n;
+        work_x(n) = series(i, t);
+        work_y(n) = series(j, t - 1);
       }
-      r = sample_correlation(nyears - 1, 0.0f);
+      r = sample_correlation(n, 0.0f);
       year_m1(i, j) = r > 1.0f ? 1.0f : r;
     }
   }

@@ -19,7 +19,7 @@ void fit_lag1_cell(int nvar, const RealMatrix& m0, const RealMatrix& m1, const R
 
 // Lag-1 model of an annual (time_scale 4) or three-year (time_scale 5) series, indexed (variable,
 // time step) with max_vars by max_years extent, over time steps 1 to nyears. Correlations above
-// 1.0 are lowered to 1.0; no value is tested against the missing value. coefficient and
+// 1.0 are lowered to 1.0; a pair with a missing aggregate is left out. coefficient and
 // innovation (max_vars by max_vars) are cleared, then receive A and B (or B's inverse when
 // inversion_mode is 2), with the switches of row time_scale of nesting_table. A series too short
 // for a correlation takes 1 on the diagonal and 0 elsewhere for it at lag 0, and 0 at lag 1.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/sample_stats.h"
 #include "toolkit/testdata/fixture_lines.h"
@@ -208,6 +209,46 @@ TEST_F(YearTest, CorrelationAboveOneBecomesOne) {
   }
   EXPECT_EQ(m0(1, 2), 1.0f);
   fit_lag1_cell(2, m0, m1, m0, false, 0, -1, 0, 0, ea, eb);
+  EXPECT_TRUE(same_bits(b, eb));
+}
+
+// A missing value leaves every pair it is part of out of the lag-0 and lag-1 samples.
+TEST_F(YearTest, MissingValuesLeaveTheirPairsOut) {
+  const int nvar = 2, nyears = 12;
+  const float missing = missing_aggregate;
+  for (int t = 1; t <= nyears; ++t) {
+    series(1, t) = std::sin(1.3f * t) + 0.1f * t;
+    series(2, t) = std::cos(0.7f * t);
+  }
+  series(1, 5) = missing;
+  series(2, 9) = missing;
+  series(2, 3) = -2000.0f;  // valid however low
+  auto valid_correlation = [&](int i, int j, int lag, float empty) {
+    int n = 0;
+    for (int t = 1 + lag; t <= nyears; ++t) {
+      if (series(i, t) > missing && series(j, t - lag) > missing) {
+        ++n;
+        work_x(n) = series(i, t);
+        work_y(n) = series(j, t - lag);
+      }
+    }
+    if (n < 1) return empty;
+    float r, mx, my, sx, sy;
+    AVSDCOR(n, r, mx, my, sx, sy);
+    return std::min(r, 1.0f);
+  };
+  RealMatrix m0("m0", {max_vars, max_vars}), m1("m1", {max_vars, max_vars});
+  for (int i = 1; i <= nvar; ++i) {
+    for (int j = 1; j <= nvar; ++j) {
+      m0(i, j) = valid_correlation(i, j, 0, i == j ? 1.0f : 0.0f);
+      m1(i, j) = valid_correlation(i, j, 1, 0.0f);
+    }
+  }
+  set_row(4, 1, 1, 1);
+  C_G_CORL_YEAR(series, nvar, nyears, a, b, 0, nesting, 4);
+  RealMatrix ea("ea", {max_vars, max_vars}), eb("eb", {max_vars, max_vars});
+  fit_lag1_cell(nvar, m0, m1, m0, false, 1, 1, 1, 0, ea, eb);
+  EXPECT_TRUE(same_bits(a, ea));
   EXPECT_TRUE(same_bits(b, eb));
 }
 

@@ -11,3 +11,7 @@ void MATMAT(const RealMatrix& a, const RealMatrix& b, RealMatrix& c, int n, int 
 
 // y := a x over elements 1 to n; y(n + 1) to y(size) are 0.
 void MATMUL(const RealMatrix& a, const RealVector& x, RealVector& y, int n, int size);
+
+// For tests: with plain true the products use plain loops even where 256-bit vectors are
+// available, so that both forms can be checked; the results are the same either way.
+void use_plain_matrix_products(bool plain);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "common/dimension.h"
@@ -9,13 +11,25 @@
 
 namespace {
 
+// Every test runs with the vector loops (where the processor has them) and with the plain ones.
+class MatrixProducts : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { use_plain_matrix_products(GetParam()); }
+  void TearDown() override { use_plain_matrix_products(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothForms, MatrixProducts, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Plain" : "Vectors";
+                         });
+
 RealMatrix filled_matrix(float value) {
   RealMatrix m("m", {max_vars, max_vars});
   m.fill(value);
   return m;
 }
 
-TEST(MatrixProducts, NonSymmetricProductsTakeRowsOfTheFirstFactor) {
+TEST_P(MatrixProducts, NonSymmetricProductsTakeRowsOfTheFirstFactor) {
   RealMatrix a = filled_matrix(0.0f);
   RealMatrix b = filled_matrix(0.0f);
   a(1, 1) = 1, a(1, 2) = 2, a(2, 1) = 3, a(2, 2) = 4;
@@ -38,7 +52,7 @@ TEST(MatrixProducts, NonSymmetricProductsTakeRowsOfTheFirstFactor) {
 
 // Each product is formed in double and added to a single-precision sum that is rounded after
 // every term, in ascending order.
-TEST(MatrixProducts, SumIsRoundedToSinglePrecisionAfterEveryTermInAscendingOrder) {
+TEST_P(MatrixProducts, SumIsRoundedToSinglePrecisionAfterEveryTermInAscendingOrder) {
   struct Row {
     const char* what;
     std::vector<float> left;   // row 1 of a, and the matrix row of MATMUL
@@ -71,7 +85,35 @@ TEST(MatrixProducts, SumIsRoundedToSinglePrecisionAfterEveryTermInAscendingOrder
   }
 }
 
-TEST(MatrixProducts, EverythingOutsideTheLeadingPartIsZero) {
+// Each sum of the vector loops takes the same terms in the same order as the plain loops, in every
+// lane and in the elements past the last whole vector, for every order up to the capacity.
+TEST(MatrixProductForms, VectorsAndPlainLoopsAgreeBitForBit) {
+  std::mt19937 random(20261226);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  RealMatrix a = filled_matrix(0.0f), b = filled_matrix(0.0f);
+  RealVector x("x", {max_vars});
+  for (int j = 1; j <= max_vars; ++j) {
+    x(j) = value(random) * 1.0e3f;
+    for (int i = 1; i <= max_vars; ++i) {
+      a(i, j) = value(random) / (float)(i + j);
+      b(i, j) = value(random) * (float)(i * j);
+    }
+  }
+  for (int n = 1; n <= max_vars; ++n) {
+    RealMatrix c[2] = {filled_matrix(0.0f), filled_matrix(0.0f)};
+    RealVector y[2] = {RealVector("y", {max_vars}), RealVector("y", {max_vars})};
+    for (int form = 0; form < 2; ++form) {
+      use_plain_matrix_products(form == 1);
+      MATMAT(a, b, c[form], n, max_vars);
+      MATMUL(a, x, y[form], n, max_vars);
+    }
+    use_plain_matrix_products(false);
+    EXPECT_EQ(std::memcmp(c[0].data(), c[1].data(), sizeof(float) * c[0].size()), 0) << n;
+    EXPECT_EQ(std::memcmp(y[0].data(), y[1].data(), sizeof(float) * y[0].size()), 0) << n;
+  }
+}
+
+TEST_P(MatrixProducts, EverythingOutsideTheLeadingPartIsZero) {
   for (int n : {0, 1, 3, max_vars}) {
     RealMatrix a = filled_matrix(2.0f);
     RealMatrix b = filled_matrix(3.0f);
@@ -97,7 +139,7 @@ TEST(MatrixProducts, EverythingOutsideTheLeadingPartIsZero) {
   }
 }
 
-TEST(MatrixProducts, OrderAboveTheSizeEndsTheRun) {
+TEST_P(MatrixProducts, OrderAboveTheSizeEndsTheRun) {
   RealMatrix a = filled_matrix(1.0f);
   RealMatrix c = filled_matrix(0.0f);
   RealVector x("x", {max_vars});

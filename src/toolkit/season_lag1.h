@@ -6,7 +6,8 @@
 // with max_vars by max_years by extent extent. One model per period s, from the values of every
 // year: M0 is the lag-0 matrix of s, M1 pairs s with the period before it in time (for s = 1 the
 // last period of the previous year), M0P is the lag-0 matrix of that previous period over the
-// same years. No value is tested against the missing value and no correlation is capped.
+// same years. A pair with a missing aggregate is left out of its sample; no correlation is
+// capped.
 // coefficient and innovation, indexed (period, i, j) with extent by max_vars by max_vars extent,
 // are cleared and receive A and B (or B's inverse when inversion_mode is 2) of periods 1 to count,
 // with the switches of row time_scale of nesting_table. count above extent ends the run. With a

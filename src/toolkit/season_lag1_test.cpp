@@ -12,6 +12,7 @@
 
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
+#include "common/missing.h"
 #include "common/temp.h"
 #include "toolkit/lag1_model.h"
 #include "toolkit/sample_stats.h"
@@ -135,6 +136,56 @@ TEST_F(SeasonTest, SinglePeriodLinksConsecutiveYears) {
           EXPECT_EQ(innovation(1, i, j), b(i, j)) << c3 << c4 << c5 << mode;
         }
       }
+    }
+  }
+}
+
+// A missing aggregate leaves every pair it is part of out of the samples of the model; any other
+// value counts, however low.
+TEST_F(SeasonTest, MissingAggregatesLeaveTheirPairsOut) {
+  const int nvar = 2, nyears = 10;
+  const float missing = missing_aggregate;
+  unsigned state = 5;
+  for (int i = 1; i <= nvar; ++i) {
+    for (int y = 1; y <= nyears; ++y) {
+      state = state * 1103515245u + 12345u;
+      aggregates(i, y, 1) = (float)((state >> 9) % 5000) / 311.0f;
+    }
+  }
+  aggregates(1, 4, 1) = missing;
+  aggregates(2, 7, 1) = missing;
+  aggregates(2, 2, 1) = -1500.0f;
+  // Correlation of the pairs (i at year y + lag_x, j at year y + lag_y) whose members are valid.
+  auto valid_correlation = [&](int i, int j, int first, int lag_x, int lag_y, float empty) {
+    int n = 0;
+    for (int y = first; y <= nyears; ++y) {
+      const float x = aggregates(i, y + lag_x, 1), p = aggregates(j, y + lag_y, 1);
+      if (x > missing && p > missing) {
+        ++n;
+        work_x(n) = x;
+        work_y(n) = p;
+      }
+    }
+    return n > 0 ? correlation(n) : empty;
+  };
+  RealMatrix m0("m0", {max_vars, max_vars}), m1("m1", {max_vars, max_vars});
+  RealMatrix m0p("m0p", {max_vars, max_vars});
+  for (int i = 1; i <= nvar; ++i) {
+    for (int j = 1; j <= nvar; ++j) {
+      const float identity = i == j ? 1.0f : 0.0f;
+      m0(i, j) = valid_correlation(i, j, 1, 0, 0, identity);
+      m0p(i, j) = valid_correlation(i, j, 2, -1, -1, identity);
+      m1(i, j) = valid_correlation(i, j, 2, 0, -1, 0.0f);
+    }
+  }
+  RealMatrix a("a", {max_vars, max_vars}), b("b", {max_vars, max_vars});
+  set_row(2, 1, 1, 1);
+  C_G_CORL_SEASON(aggregates, nvar, nyears, coefficient, innovation, 0, nesting, 1, 2, max_seasons);
+  fit_lag1_cell(nvar, m0, m1, m0p, true, 1, 1, 1, 0, a, b);
+  for (int i = 1; i <= nvar; ++i) {
+    for (int j = 1; j <= nvar; ++j) {
+      EXPECT_EQ(coefficient(1, i, j), a(i, j)) << i << j;
+      EXPECT_EQ(innovation(1, i, j), b(i, j)) << i << j;
     }
   }
 }

@@ -1,20 +1,27 @@
 #include "velbrin/bounds_pass.h"
 
+#include "common/missing.h"
 #include "correction/value_bounds.h"
 #include "toolkit/across_year_stats.h"
 #include "velbrin/core_state.h"
 
+namespace velbrin {
+
 namespace {
 
-void daily_bounds(int period, int nvar, int nyears, int base_year, const IntVector& calendar_switch,
-                  const IntMatrix& month_length_table, int months_per_year, float missing_value) {
+void daily_bounds(const CoreSettings& s, int period, int nvar, int nyears, int base_year,
+                  int months_per_year, float missing_value) {
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
       for (int m = 1; m <= months_per_year; ++m) {
-        const int length =
-            core_month_length(0, period, base_year, y, m, calendar_switch, month_length_table);
+        const int length = s.month_length(period, base_year, y, m);
         for (int d = 1; d <= length; ++d) {
           const float w = working_copy(v, y, m, d);
+          // A missing value stays missing and widens no bound.
+          if (!(w > missing_value)) {
+            working_day(v, y, m, d) = w;
+            continue;
+          }
           const double cal_mean = cal_stats_day.mean(v, m, d);
           const double cal_sd = cal_stats_day.sd(v, m, d);
           const double obs_mean = obs_stats_day.mean(v, m, d);
@@ -23,7 +30,6 @@ void daily_bounds(int period, int nvar, int nyears, int base_year, const IntVect
           working_day(v, y, m, d) = cal_sd != 0.0
                                         ? (float)((w - cal_mean) * obs_sd / cal_sd + obs_mean)
                                         : (float)(w - cal_mean + obs_mean);
-          if (!(w > missing_value)) continue;
           const float ratio = w != 0.0f ? (float)((double)working_day(v, y, m, d) / w) : 1.0f;
           const float u = (float)((double)w * ratio);
           widen_bounds(bound_low, bound_high, period, v, u, obs_stats_day.sd(v, m, d));
@@ -42,6 +48,10 @@ void monthly_bounds(int period, int nvar, int nyears, int months_per_year) {
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
       for (int m = 1; m <= months_per_year; ++m) {
+        if (!valid_aggregate(aggregate_month(v, y, m))) {
+          working_month(v, y, m) = aggregate_month(v, y, m);
+          continue;
+        }
         working_month(v, y, m) =
             (float)(((double)aggregate_month(v, y, m) - cal_stats_month.mean(v, m)) *
                         obs_stats_month.sd(v, m) / cal_stats_month.sd(v, m) +
@@ -55,15 +65,13 @@ void monthly_bounds(int period, int nvar, int nyears, int months_per_year) {
 
 }  // namespace
 
-void bounds_pass(int period, int nvar, int nyears, int base_year, int data_kind,
-                 const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                 int months_per_year, float missing_value, const RealVector& lower_limit,
-                 const RealVector& upper_limit) {
-  if (data_kind == 0) {
-    daily_bounds(period, nvar, nyears, base_year, calendar_switch, month_length_table,
-                 months_per_year, missing_value);
+void bounds_pass(const CoreSettings& s, const PassPosition& at) {
+  if (s.data_kind == 0) {
+    daily_bounds(s, at.period, s.nvar, at.nyears, at.base_year, s.months_per_year, s.missing_value);
   } else {
-    monthly_bounds(period, nvar, nyears, months_per_year);
+    monthly_bounds(at.period, s.nvar, at.nyears, s.months_per_year);
   }
-  limit_bounds(bound_low, bound_high, period, nvar, lower_limit, upper_limit);
+  limit_bounds(bound_low, bound_high, at.period, s.nvar, s.lower_limit, s.upper_limit);
 }
+
+}  // namespace velbrin

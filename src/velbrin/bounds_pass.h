@@ -1,5 +1,9 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+
+namespace velbrin {
 
 // The bounds pass (pass 1) of one period: maps the series of the finest time scale onto the
 // observed mean and SD and sets rows `period` of bound_low and bound_high from the mapped values
@@ -12,7 +16,6 @@
 // Monthly data: reads aggregate_month (formed by the caller), in period 1 first fills
 // cal_stats_month with AVSDS, and writes the standardised series into working_month; every
 // month moves the bounds. Nothing is written back into the model data.
-void bounds_pass(int period, int nvar, int nyears, int base_year, int data_kind,
-                 const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                 int months_per_year, float missing_value, const RealVector& lower_limit,
-                 const RealVector& upper_limit);
+void bounds_pass(const CoreSettings& settings, const PassPosition& at);
+
+}  // namespace velbrin

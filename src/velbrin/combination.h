@@ -1,5 +1,9 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+
+namespace velbrin {
 
 // Combination and write-back, the last step of every correction pass, for one period: each value
 // x of the period's model array (model_cal for period 1, model_val for period 2) above
@@ -9,8 +13,6 @@
 // period has a complete block. A threshold variable then follows the threshold rule
 // (threshold_factor), and the result is clamped to bound_high, then to bound_low, of the period.
 // A value at or below missing_value is written back as missing_value.
-void combine_and_write_back(int period, int nvar, int nyears, int base_year, int data_kind,
-                            const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                            const IntVector& months_in_season, const IntMatrix& season_months,
-                            int nseasons, int months_per_year, float missing_value,
-                            const RealVector& threshold, const IntVector& threshold_switch);
+void combine_and_write_back(const CoreSettings& settings, const PassPosition& at);
+
+}  // namespace velbrin

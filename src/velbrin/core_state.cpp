@@ -17,13 +17,11 @@
     Array<float, rank>(#record ".coefficient"), Array<float, rank>(#record ".innovation") \
   }
 
-IntVector days_in_month("days_in_month", {max_months});
+namespace velbrin {
+
 RealMatrix bound_low("bound_low");
 RealMatrix bound_high("bound_high");
-int inversion_mode = 0;
 int triannual_on = 0;
-int cross_switch_sum = 0;
-int pass_count = 0;
 int n_blocks_obs = 0;
 int n_blocks_model = 0;
 int n_blocks_cal = 0;
@@ -141,13 +139,9 @@ void allocate_core_state(int nvar, int nyears) {
     fail("number of years " + std::to_string(nyears) + " is outside 0 to " +
          std::to_string(max_years));
   }
-  days_in_month.fill(0);
   bound_low.resize({10, nvar});
   bound_high.resize({10, nvar});
-  inversion_mode = 0;
   triannual_on = 0;
-  cross_switch_sum = 0;
-  pass_count = 0;
   n_blocks_obs = 0;
   n_blocks_model = 0;
   n_blocks_cal = 0;
@@ -192,12 +186,4 @@ void allocate_core_state(int nvar, int nyears) {
     a->resize({nvar, nyears});
 }
 
-int core_month_length(int data_kind, int data_set, int base_year, int year_index, int month,
-                      const IntVector& calendar_switch, const IntMatrix& month_length_table) {
-  return data_month_length(data_kind, month, year_index, base_year, data_set, calendar_switch,
-                           month_length_table, days_in_month);
-}
-
-void plan_passes(const IntMatrix& nesting_table, int n_iterations) {
-  plan_passes(nesting_table, n_iterations, cross_switch_sum, pass_count);
-}
+}  // namespace velbrin

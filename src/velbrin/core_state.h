@@ -1,28 +1,39 @@
 #pragma once
 #include "common/array.h"
+#include "correction/observed_statistics.h"
 #include "correction/pass_plan.h"
+#include "correction/scale_series.h"
 #include "correction/value_bounds.h"
 
+namespace velbrin {
+
 // Storage of the Velbrin correction core, shared by STANDARDISE and the correction steps it calls.
+// The settings of the run (CoreSettings) and the position of a step (PassPosition) reach every
+// step as arguments; this storage holds only what the steps compute.
 //
-// How a unit uses it: include this header and read or write the objects below directly; there is
-// one instance of each for the whole run. allocate_core_state() sizes every array from the run's
-// settings (variables 1..nvar, year indices or blocks 1..the longest of the three data sets) once,
-// at the core's entry, and fills it with zeros; nothing is allocated afterwards. The statistics
-// sets keep all max_vars variable slots (the across-year statistics clear every slot). Cells keep
-// their fixed extents: months 1..13, days 1..31, seasons 1..6. Every index is 1-based and
-// bounds-checked.
-// "Period" p is 1 (calibration, model_cal) or 2 (validation, model_val).
+// How a unit uses it: include this header and read or write the objects of namespace velbrin
+// below directly; there is one instance of each for the whole run. allocate_core_state() sizes
+// every array from the run's settings (variables 1..nvar, year indices or blocks 1..the longest of
+// the three data sets) once, at the core's entry, and fills it with zeros; nothing is allocated
+// afterwards. The statistics sets keep all max_vars variable slots (the across-year statistics
+// clear every slot). Cells keep their fixed extents: months 1..13, days 1..31, seasons 1..6. Every
+// index is 1-based and bounds-checked. "Period" p is 1 (calibration, model_cal) or 2 (validation,
+// model_val).
 //
 // Who writes what:
-//   days_in_month, bound_*, triannual_on, cross_switch_sum, pass_count: the pass driver;
-//   observed family (obs_*): once per run, before the first pass, then read only;
+//   bound_*: set wide open by the pass driver, moved only by the bounds pass (pass 1);
+//   observed family (obs_*), triannual_on, n_blocks_obs: once per run, before the first pass,
+//     then read only;
 //   working_copy / working_day: the pass driver at the start of each period;
 //   aggregate_* / working_* of the coarser scales, n_blocks_model, n_blocks_cal: the aggregation;
+//   afterwards the mean, SD, distribution and correlation corrections change working_* in place
+//   (Velbrin's result series is its working series);
 //   cal_stats_day: the pass driver in period 1; the other calibration and current members: the
-//   steps that use them.
+//   steps that use them;
+//   cdf_* quantile tables (quantile_tables.h): the observed statistics and the daily
+//   distribution correction.
 // Data and statistics are single precision; lag-1 model records of model data hold the inverted
-// innovation matrix (inversion_mode 2 from the first pass on).
+// innovation matrix (InversionMode::inverted), observed ones the matrix as fitted.
 
 // Statistics of one time scale: mean, population SD and lag-1 autocorrelation per variable and
 // cell (Rank 3: (variable, month, day); 2: (variable, month or season); 1: (variable)), and the
@@ -44,18 +55,24 @@ struct Lag1ModelRecord {
   Array<float, Rank> innovation;
 };
 
+// The statistics set or lag-1 model record as the tables the correction layer fills.
+template <int Rank>
+StatisticsTables<Rank> view(StatisticsSet<Rank>& set) {
+  return {set.mean, set.sd, set.lag1, set.minimum, set.maximum};
+}
+template <int Rank>
+Lag1Tables<Rank> view(Lag1ModelRecord<Rank>& record) {
+  return {record.coefficient, record.innovation};
+}
+
 using DayStatistics = StatisticsSet<3>;
 using CellStatistics = StatisticsSet<2>;    // months or seasons
 using SeriesStatistics = StatisticsSet<1>;  // annual or three-year series
 
 // Core-wide scalars and tables.
-extern IntVector days_in_month;  // (13): standard month lengths, February 29, filled by DAY
-extern RealMatrix bound_low;     // (10, nvar) indexed (period, variable); rows 1 and 2 used
+extern RealMatrix bound_low;  // (10, nvar) indexed (period, variable); rows 1 and 2 used
 extern RealMatrix bound_high;
-extern int inversion_mode;    // 0 while the observed statistics are formed, 2 afterwards
-extern int triannual_on;      // 1 when a triannual switch of nesting_table is above 0
-extern int cross_switch_sum;  // sum of nesting_table(t, 4) and (t, 5) over the five scales
-extern int pass_count;
+extern int triannual_on;    // 1 when a triannual switch of nesting_table is above 0
 extern int n_blocks_obs;    // complete three-year blocks of obs_cal (0 when triannual_on is 0)
 extern int n_blocks_model;  // of the period being corrected
 extern int n_blocks_cal;    // of the calibration period
@@ -132,19 +149,28 @@ extern RealMatrix cur_sorted_triannual;
 // included. Ends the run when nvar or nyears lies outside the capacities.
 void allocate_core_state(int nvar, int nyears);
 
-// The clipping rule of every correction step (clip_to_bounds of the correction frame) on the
+// The clipping rule of every correction step (clip_to_bounds of the correction layer) on the
 // bounds of the given period and variable.
 inline float clip_to_bounds(float value, int period, int variable) {
-  return clip_to_bounds(value, bound_low, bound_high, period, variable);
+  return ::clip_to_bounds(value, bound_low, bound_high, period, variable);
 }
 
-// Month length of month in year_index of data set data_set (1 model_cal, 2 model_val, 3 obs_cal)
-// whose base year is base_year: data_month_length with the core's days_in_month.
-int core_month_length(int data_kind, int data_set, int base_year, int year_index, int month,
-                      const IntVector& calendar_switch, const IntMatrix& month_length_table);
+// The bounds of the period as a correction at time_scale applies them: every scale clips but the
+// monthly one of daily data.
+inline StepBounds step_bounds(const CoreSettings& settings, const PassPosition& at,
+                              int time_scale) {
+  return {bound_low, bound_high, at.period,
+          clips_at(time_scale, settings.data_kind, ClipScales::all_but_monthly_of_daily_data)};
+}
 
-// Sets cross_switch_sum and pass_count by the pass plan of the correction frame.
-void plan_passes(const IntMatrix& nesting_table, int n_iterations);
+// The reference and working series of each time scale as the correction layer sees them; the
+// result series is the working series, corrected in place.
+inline ScaleSeries<4> day_series() { return {working_copy, working_day, working_day}; }
+inline ScaleSeries<3> month_series() { return {aggregate_month, working_month, working_month}; }
+inline ScaleSeries<3> season_series() { return {aggregate_season, working_season, working_season}; }
+inline ScaleSeries<2> year_series() { return {aggregate_year, working_year, working_year}; }
+inline ScaleSeries<2> triannual_series() {
+  return {aggregate_triannual, working_triannual, working_triannual};
+}
 
-// Whether pass is the extra pass, in which every correlation correction is skipped.
-inline bool is_extra_pass(int pass) { return is_extra_pass(pass, pass_count, cross_switch_sum); }
+}  // namespace velbrin

@@ -1,5 +1,9 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+
+namespace velbrin {
 
 // Correlation correction of the working series of time scale time_scale (1 daily .. 5
 // triannual) in period (1 calibration, 2 validation). Forms the current statistics of the working
@@ -14,15 +18,10 @@
 // missing_value) enters the state with an anomaly of 0 and keeps its working value (clipped where
 // the scale clips), so it does not pull the following time steps off; the combination writes
 // missing_value back for it.
-// Does nothing when nesting_table(time_scale, 3..5) are all 0 or in the extra pass (pass equal to
-// pass_count while cross_switch_sum is above 0).
+// Does nothing when nesting_table(time_scale, 3..5) are all 0 or in the extra pass.
 //
 // Called by the pass driver in every correction pass, period 1 then 2, as the last step of each
 // scale: daily step 3, monthly step 7, seasonal step 11, annual step 15, triannual step 19.
-void correct_correlation(int time_scale, int period, int pass, int pass_count, int cross_switch_sum,
-                         const IntMatrix& nesting_table, int nvar, int data_kind,
-                         int window_half_width, const IntVector& days_in_month,
-                         const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                         int months_per_year, int nseasons, float missing_value,
-                         int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
-                         int base_year_model_val);
+void correct_correlation(const CoreSettings& settings, const PassPosition& at, int time_scale);
+
+}  // namespace velbrin

@@ -4,19 +4,23 @@
 
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "common/parallel.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 #include "velbrin/quantile_tables.h"
 
+namespace velbrin {
+
 namespace {
 
-// x + yO - yC with x placed in T; a cell with an empty sample keeps its value.
+// x + yO - yC with x placed in T, each sample read over its n valid values; a cell with an empty
+// sample and a missing value (at or below missing) keep their value.
 template <typename Working, typename Calibration, typename Observed>
 bool map_value(float& x, const Working& t, int n_t, const Calibration& c, int n_c,
-               const Observed& o, int n_o) {
-  if (n_t < 1 || n_c < 1 || n_o < 1) return false;
+               const Observed& o, int n_o, float missing) {
+  if (n_t < 1 || n_c < 1 || n_o < 1 || !(x > missing)) return false;
   const float p = exceedance_position(t, n_t, x);
   const float y_obs = value_at_position(o, n_o, p);
   const float y_cal = value_at_position(c, n_c, p);
@@ -30,7 +34,7 @@ IntMatrix period_month_length("period_month_length", {max_years, max_months});
 
 void correct_daily(int period, int nvar, int window_half_width, const IntVector& days_in_month,
                    const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                   int months_per_year, int nyears, int base_year) {
+                   int months_per_year, int nyears, int base_year, float missing_value) {
   // The calibration period's working samples are its calibration samples, read from one table.
   if (period == 1) {
     CDFSMOOTH(working_day, cal_day_sample_size, window_half_width, nvar, days_in_month, nyears,
@@ -74,10 +78,13 @@ void correct_daily(int period, int nvar, int window_half_width, const IntVector&
         auto t = [&](int r) { return working_sample[r - 1]; };
         auto c = [&](int r) { return calibration_sample[r - 1]; };
         auto o = [&](int r) { return observed_sample[r - 1]; };
+        const int valid_t = valid_count(t, n_t, missing_value);
+        const int valid_c = valid_count(c, n_c, missing_value);
+        const int valid_o = valid_count(o, n_o, missing_value);
         for (int y = 1; y <= nyears; ++y) {
           if (d > period_month_length(y, m)) continue;
           float x = working_day(v, y, m, d);
-          if (map_value(x, t, n_t, c, n_c, o, n_o)) {
+          if (map_value(x, t, valid_t, c, valid_c, o, valid_o, missing_value)) {
             working_day(v, y, m, d) = clip_to_bounds(x, period, v);
           }
         }
@@ -96,13 +103,16 @@ void correct_cells(int period, int nvar, bool clip, Array<float, 3>& working, in
   }
   CDFMS(working, nvar, nyears, cur_sorted, count, max_vars, max_years, extent);
   for (int v = 1; v <= nvar; ++v) {
-    for (int y = 1; y <= nyears; ++y) {
-      for (int j = 1; j <= count; ++j) {
-        auto t = [&](int r) { return cur_sorted(v, j, r); };
-        auto c = [&](int r) { return cal_sorted(v, j, r); };
-        auto o = [&](int r) { return obs_sorted(v, j, r); };
+    for (int j = 1; j <= count; ++j) {
+      auto t = [&](int r) { return cur_sorted(v, j, r); };
+      auto c = [&](int r) { return cal_sorted(v, j, r); };
+      auto o = [&](int r) { return obs_sorted(v, j, r); };
+      const int valid_t = valid_count(t, nyears, missing_aggregate);
+      const int valid_c = valid_count(c, nyears_cal, missing_aggregate);
+      const int valid_o = valid_count(o, nyears_obs_cal, missing_aggregate);
+      for (int y = 1; y <= nyears; ++y) {
         float x = working(v, y, j);
-        if (map_value(x, t, nyears, c, nyears_cal, o, nyears_obs_cal)) {
+        if (map_value(x, t, valid_t, c, valid_c, o, valid_o, missing_aggregate)) {
           working(v, y, j) = clip ? clip_to_bounds(x, period, v) : x;
         }
       }
@@ -120,9 +130,12 @@ void correct_series(int period, int nvar, RealMatrix& working, RealMatrix& cal_s
     auto t = [&](int r) { return cur_sorted(v, r); };
     auto c = [&](int r) { return cal_sorted(v, r); };
     auto o = [&](int r) { return obs_sorted(v, r); };
+    const int valid_t = valid_count(t, n_steps, missing_aggregate);
+    const int valid_c = valid_count(c, n_cal, missing_aggregate);
+    const int valid_o = valid_count(o, n_obs, missing_aggregate);
     for (int y = 1; y <= n_steps; ++y) {
       float x = working(v, y);
-      if (map_value(x, t, n_steps, c, n_cal, o, n_obs))
+      if (map_value(x, t, valid_t, c, valid_c, o, valid_o, missing_aggregate))
         working(v, y) = clip_to_bounds(x, period, v);
     }
   }
@@ -130,20 +143,22 @@ void correct_series(int period, int nvar, RealMatrix& working, RealMatrix& cal_s
 
 }  // namespace
 
-void correct_distribution(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                          int data_kind, int window_half_width, const IntVector& days_in_month,
-                          const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                          int months_per_year, int nseasons, int nyears_obs_cal,
-                          int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
-                          int base_year_model_val) {
-  if (nesting_table(time_scale, 2) == 0) return;
-  const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
-  const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
+void correct_distribution(const CoreSettings& s, const PassPosition& at, int time_scale) {
+  if (s.nesting_table(time_scale, CorrectionType::sd_or_distribution) == 0) return;
+  const int period = at.period;
+  const int nvar = s.nvar;
+  const int nyears = at.nyears;
+  const int base_year = at.base_year;
+  const int nyears_model_cal = s.nyears_model_cal;
+  const int nyears_obs_cal = s.nyears_obs_cal;
+  const int months_per_year = s.months_per_year;
+  const int nseasons = s.nseasons;
+  const int data_kind = s.data_kind;
 
   switch (time_scale) {
     case TimeScale::daily:
-      correct_daily(period, nvar, window_half_width, days_in_month, calendar_switch,
-                    month_length_table, months_per_year, nyears, base_year);
+      correct_daily(period, nvar, s.window_half_width, s.days_in_month, s.calendar_switch,
+                    s.month_length_table, months_per_year, nyears, base_year, s.missing_value);
       break;
     case TimeScale::monthly:
       // The monthly working series of daily data is never clipped.
@@ -183,3 +198,5 @@ void correct_distribution(int time_scale, int period, const IntMatrix& nesting_t
       break;
   }
 }
+
+}  // namespace velbrin

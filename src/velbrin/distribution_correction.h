@@ -1,5 +1,9 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+
+namespace velbrin {
 
 // Additive quantile mapping of the working series of time scale time_scale (1 daily, 2 monthly,
 // 3 seasonal, 4 annual, 5 triannual) in period (1 calibration, 2 validation). Each value x is
@@ -9,25 +13,31 @@
 // (except at the monthly scale with daily data). The calibration period builds C and T from its
 // working series; the validation period builds T and reuses C. In the calibration period the
 // seasonal, annual and triannual scales also replace their calibration statistics set with that
-// of the working series as the step finds it. A value whose T, C or O sample is empty is left
-// unchanged. Does nothing when nesting_table(time_scale, 2) is 0.
+// of the working series as the step finds it. Only valid values count (days above the missing
+// value, aggregates other than missing_aggregate): a missing value is left as it is, and each
+// sorted sample, which holds its missing values at its lowest ranks, is read over its valid
+// values. A value whose T, C or O sample has no valid value is left unchanged. Does nothing when
+// nesting_table(time_scale, 2) is 0.
 //
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2:
 // daily as step 2 (after the daily mean correction), monthly, seasonal and annual as the second
 // half of steps 6, 10 and 14 (right after correct_sd of the same scale), triannual as step 18
 // (after the triannual mean correction).
-void correct_distribution(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                          int data_kind, int window_half_width, const IntVector& days_in_month,
-                          const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                          int months_per_year, int nseasons, int nyears_obs_cal,
-                          int nyears_model_cal, int base_year_model_cal, int nyears_model_val,
-                          int base_year_model_val);
+void correct_distribution(const CoreSettings& settings, const PassPosition& at, int time_scale);
 
 // The mapping of one value, shared by every scale. A sample is read through sample(r), rank r
 // = 1..n, in descending order. Positions r / (n + 1) and every result are stored in single
 // precision; each formula runs in double precision. Both searches find the same smallest rank as
 // a scan from rank 2 upward would: by bisection over the values, and from the even spacing of the
 // positions.
+
+// Number of values above missing in sample(1..n), sorted in descending order: the missing values
+// (days at or below the data's missing value, missing aggregates) are its last ones.
+template <typename Sample>
+int valid_count(const Sample& sample, int n, float missing) {
+  while (n >= 1 && !(sample(n) > missing)) --n;
+  return n;
+}
 
 // Plotting position of rank r in a sample of n values.
 inline float rank_position(int r, int n) {
@@ -77,3 +87,5 @@ float value_at_position(const Sample& sample, int n, float p) {
   const double pb = rank_position(i, n);
   return static_cast<float>(va + (va - vb) / (pa - pb) * (static_cast<double>(p) - pa));
 }
+
+}  // namespace velbrin

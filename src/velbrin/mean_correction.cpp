@@ -1,107 +1,38 @@
 #include "velbrin/mean_correction.h"
 
 #include "common/codes.h"
-#include "toolkit/across_year_stats.h"
+#include "common/dimension.h"
+#include "correction/mean_shift.h"
 #include "velbrin/core_state.h"
 
-namespace {
+namespace velbrin {
 
-float shifted(float x, float calibration_mean, float observed_mean) {
-  return (float)((double)x - calibration_mean + observed_mean);
-}
-
-}  // namespace
-
-void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                  int data_kind, int months_per_year, int nseasons, int nyears_model_cal,
-                  int base_year_model_cal, int nyears_model_val, int base_year_model_val,
-                  const IntVector& calendar_switch, const IntMatrix& month_length_table) {
-  if (nesting_table(time_scale, 1) == 0) return;
-  const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
-  const int base_year = period == 1 ? base_year_model_cal : base_year_model_val;
-  const int k = period;
-
+void correct_mean(const CoreSettings& s, const PassPosition& at, int time_scale) {
+  if (s.nesting_table(time_scale, CorrectionType::mean) == 0) return;
+  const StepBounds bounds = step_bounds(s, at, time_scale);
   switch (time_scale) {
     case TimeScale::daily:
-      // Each value is shifted on its own, so the loops may run in storage order.
-      for (int y = 1; y <= nyears; ++y) {
-        for (int m = 1; m <= months_per_year; ++m) {
-          const int length =
-              core_month_length(data_kind, k, base_year, y, m, calendar_switch, month_length_table);
-          for (int d = 1; d <= length; ++d) {
-            for (int v = 1; v <= nvar; ++v) {
-              working_day(v, y, m, d) =
-                  clip_to_bounds(shifted(working_copy(v, y, m, d), cal_stats_day.mean(v, m, d),
-                                         obs_stats_day.mean(v, m, d)),
-                                 k, v);
-            }
-          }
-        }
-      }
+      shift_days(s, at, day_series(), cal_stats_day.mean, obs_stats_day.mean, bounds);
       break;
     case TimeScale::monthly:
-      if (k == 1) {
-        AVSDS(aggregate_month, nvar, nyears_model_cal, cal_stats_month.mean, cal_stats_month.sd,
-              cal_stats_month.lag1, months_per_year, cal_stats_month.minimum,
-              cal_stats_month.maximum, 13);
-      }
-      for (int v = 1; v <= nvar; ++v) {
-        for (int y = 1; y <= nyears; ++y) {
-          for (int m = 1; m <= months_per_year; ++m) {
-            float value = shifted(working_month(v, y, m), cal_stats_month.mean(v, m),
-                                  obs_stats_month.mean(v, m));
-            // The monthly series of daily data is never clipped.
-            if (data_kind != 0) value = clip_to_bounds(value, k, v);
-            working_month(v, y, m) = value;
-          }
-        }
-      }
+      shift_cells(s, at, month_series(), s.months_per_year, max_months, view(cal_stats_month),
+                  obs_stats_month.mean, bounds);
       break;
     case TimeScale::seasonal:
-      if (k == 1) {
-        AVSDS(aggregate_season, nvar, nyears_model_cal, cal_stats_season.mean, cal_stats_season.sd,
-              cal_stats_season.lag1, nseasons, cal_stats_season.minimum, cal_stats_season.maximum,
-              6);
-      }
-      for (int v = 1; v <= nvar; ++v) {
-        for (int y = 1; y <= nyears; ++y) {
-          for (int s = 1; s <= nseasons; ++s) {
-            working_season(v, y, s) =
-                clip_to_bounds(shifted(aggregate_season(v, y, s), cal_stats_season.mean(v, s),
-                                       obs_stats_season.mean(v, s)),
-                               k, v);
-          }
-        }
-      }
+      shift_cells(s, at, season_series(), s.nseasons, max_seasons, view(cal_stats_season),
+                  obs_stats_season.mean, bounds);
       break;
     case TimeScale::annual:
-      if (k == 1) {
-        AVSDY(aggregate_year, nvar, nyears_model_cal, cal_stats_year.mean, cal_stats_year.sd,
-              cal_stats_year.lag1, cal_stats_year.minimum, cal_stats_year.maximum);
-      }
-      for (int v = 1; v <= nvar; ++v) {
-        for (int y = 1; y <= nyears; ++y) {
-          working_year(v, y) = clip_to_bounds(
-              shifted(aggregate_year(v, y), cal_stats_year.mean(v), obs_stats_year.mean(v)), k, v);
-        }
-      }
+      shift_series(s, at, year_series(), at.nyears, view(cal_stats_year), obs_stats_year.mean,
+                   bounds);
       break;
     case TimeScale::triannual:
-      if (k == 1) {
-        AVSDY(aggregate_triannual, nvar, n_blocks_model, cal_stats_triannual.mean,
-              cal_stats_triannual.sd, cal_stats_triannual.lag1, cal_stats_triannual.minimum,
-              cal_stats_triannual.maximum);
-      }
-      for (int v = 1; v <= nvar; ++v) {
-        for (int b = 1; b <= n_blocks_model; ++b) {
-          working_triannual(v, b) =
-              clip_to_bounds(shifted(aggregate_triannual(v, b), cal_stats_triannual.mean(v),
-                                     obs_stats_triannual.mean(v)),
-                             k, v);
-        }
-      }
+      shift_series(s, at, triannual_series(), n_blocks_model, view(cal_stats_triannual),
+                   obs_stats_triannual.mean, bounds);
       break;
     default:
       break;
   }
 }
+
+}  // namespace velbrin

@@ -1,5 +1,9 @@
 #pragma once
 #include "common/array.h"
+#include "correction/core_settings.h"
+#include "correction/pass_plan.h"
+
+namespace velbrin {
 
 // Mean correction of the working series of time scale time_scale (1 daily .. 5 triannual) in
 // period (1 calibration, 2 validation): every value becomes x - calibration mean + observed mean
@@ -13,7 +17,6 @@
 // Called by the pass driver in every correction pass, period 1 then 2, as the first correction
 // of each scale: reads working_copy into working_day (daily), working_month in place (monthly),
 // aggregate_season, aggregate_year, aggregate_triannual into their working series.
-void correct_mean(int time_scale, int period, const IntMatrix& nesting_table, int nvar,
-                  int data_kind, int months_per_year, int nseasons, int nyears_model_cal,
-                  int base_year_model_cal, int nyears_model_val, int base_year_model_val,
-                  const IntVector& calendar_switch, const IntMatrix& month_length_table);
+void correct_mean(const CoreSettings& settings, const PassPosition& at, int time_scale);
+
+}  // namespace velbrin

@@ -13,6 +13,8 @@
 #include "common/fail.h"
 #include "toolkit/calendar.h"
 
+namespace velbrin {
+
 namespace {
 
 // Scratch of the radix sort: the keys of a sample and the keys after each pass.
@@ -437,3 +439,5 @@ void CDFY(const RealMatrix& series, int nvar, int nyears, RealMatrix& sorted, in
     for (int r = 1; r <= nyears; ++r) sorted(v, r) = sample(r);
   }
 }
+
+}  // namespace velbrin

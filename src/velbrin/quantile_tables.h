@@ -3,6 +3,8 @@
 
 #include "common/array.h"
 
+namespace velbrin {
+
 // A daily quantile table: per variable and calendar day the sorted moving-window sample of one
 // daily series, in descending order (rank 1 the largest). The table keeps the series as it was
 // filled and the window of every calendar day, not the samples: a DaySampleWalk forms one
@@ -77,3 +79,5 @@ void CDFMS(const Array<float, 3>& aggregates, int nvar, int nyears, Array<float,
 // Called by the observed statistics and by the annual and triannual distribution corrections.
 void CDFY(const RealMatrix& series, int nvar, int nyears, RealMatrix& sorted, int var_extent,
           int year_extent);
+
+}  // namespace velbrin

@@ -2,8 +2,11 @@
 
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "toolkit/across_year_stats.h"
 #include "velbrin/core_state.h"
+
+namespace velbrin {
 
 namespace {
 
@@ -29,6 +32,7 @@ void rescale_cells(int period, int nvar, bool clip, Array<float, 3>& working, in
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) {
       for (int j = 1; j <= count; ++j) {
+        if (!valid_aggregate(working(v, y, j))) continue;
         const float x = rescale(working(v, y, j), cur.mean(v, j), obs.sd(v, j), cal.sd(v, j));
         working(v, y, j) = clip ? clip_to_bounds(x, period, v) : x;
       }
@@ -38,11 +42,16 @@ void rescale_cells(int period, int nvar, bool clip, Array<float, 3>& working, in
 
 }  // namespace
 
-void correct_sd(int time_scale, int period, const IntMatrix& nesting_table, int nvar, int data_kind,
-                int months_per_year, int nseasons, int nyears_model_cal, int nyears_model_val) {
-  if (time_scale < 2 || time_scale > 4) return;
-  if (nesting_table(time_scale, 2) == 0) return;
-  const int nyears = period == 1 ? nyears_model_cal : nyears_model_val;
+void correct_sd(const CoreSettings& s, const PassPosition& at, int time_scale) {
+  if (time_scale < TimeScale::monthly || time_scale > TimeScale::annual) return;
+  if (s.nesting_table(time_scale, CorrectionType::sd_or_distribution) == 0) return;
+  const int period = at.period;
+  const int nvar = s.nvar;
+  const int nyears = at.nyears;
+  const int nyears_model_cal = s.nyears_model_cal;
+  const int months_per_year = s.months_per_year;
+  const int nseasons = s.nseasons;
+  const int data_kind = s.data_kind;
 
   switch (time_scale) {
     case TimeScale::monthly:
@@ -63,6 +72,7 @@ void correct_sd(int time_scale, int period, const IntMatrix& nesting_table, int 
             cur_stats_year.minimum, cur_stats_year.maximum);
       for (int v = 1; v <= nvar; ++v) {
         for (int y = 1; y <= nyears; ++y) {
+          if (!valid_aggregate(working_year(v, y))) continue;
           const float x = rescale(working_year(v, y), cur_stats_year.mean(v), obs_stats_year.sd(v),
                                   cal_stats_year.sd(v));
           working_year(v, y) = clip_to_bounds(x, period, v);
@@ -73,3 +83,5 @@ void correct_sd(int time_scale, int period, const IntMatrix& nesting_table, int 
       break;
   }
 }
+
+}  // namespace velbrin

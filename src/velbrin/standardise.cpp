@@ -5,6 +5,7 @@
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "correction/core_checks.h"
+#include "correction/core_settings.h"
 #include "correction/pass_plan.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
@@ -23,22 +24,19 @@
 // corrects the working series scale by scale, from daily to triannual, and writes the combined
 // correction back into model_cal and model_val.
 
+namespace velbrin {
 namespace {
 
 // Starts a period from its model data: values above missing_value as they are, every other value
 // as missing_value, in both working_copy and working_day.
-void form_working_copy(const DataArray& model, int data_set, int nvar, int nyears, int base_year,
-                       int data_kind, const IntVector& calendar_switch,
-                       const IntMatrix& month_length_table, int months_per_year,
-                       float missing_value) {
-  for (int y = 1; y <= nyears; ++y) {
-    for (int m = 1; m <= months_per_year; ++m) {
-      const int length = core_month_length(data_kind, data_set, base_year, y, m, calendar_switch,
-                                           month_length_table);
+void form_working_copy(const CoreSettings& s, const PassPosition& at, const DataArray& model) {
+  for (int y = 1; y <= at.nyears; ++y) {
+    for (int m = 1; m <= s.months_per_year; ++m) {
+      const int length = s.month_length(at.period, at.base_year, y, m);
       for (int d = 1; d <= length; ++d) {
-        for (int v = 1; v <= nvar; ++v) {
+        for (int v = 1; v <= s.nvar; ++v) {
           const float x = model(v, y, m, d);
-          const float value = x > missing_value ? x : missing_value;
+          const float value = x > s.missing_value ? x : s.missing_value;
           working_copy(v, y, m, d) = value;
           working_day(v, y, m, d) = value;
         }
@@ -47,7 +45,66 @@ void form_working_copy(const DataArray& model, int data_set, int nvar, int nyear
   }
 }
 
+// One period of a pass: the working copy, the calibration period's calendar-day statistics, then
+// either the bounds (pass 1) or the steps of a correction pass in their order, each coarser scale
+// starting from its aggregation of the scale below, and the write-back.
+void run_period(const CoreSettings& s, const PassPosition& at) {
+  form_working_copy(s, at, at.period == 1 ? model_cal : model_val);
+  if (s.data_kind == 0 && at.period == 1) {
+    SDSMOOTH(working_copy, cal_stats_day.mean, cal_stats_day.sd, cal_stats_day.lag1,
+             s.window_half_width, s.nvar, s.days_in_month, at.nyears, at.base_year,
+             DataSetNumber::model_cal, s.calendar_switch, s.month_length_table, s.missing_value,
+             cal_stats_day.minimum, cal_stats_day.maximum, s.months_per_year);
+  }
+
+  if (at.pass == 1) {
+    if (s.data_kind != 0) aggregate_months(s, at);
+    bounds_pass(s, at);
+    return;
+  }
+
+  const IntMatrix& nt = s.nesting_table;
+  const int sd = CorrectionType::sd_or_distribution;
+  // Daily scale (daily data only): mean, distribution, correlation.
+  if (s.data_kind == 0) {
+    correct_mean(s, at, TimeScale::daily);
+    correct_distribution(s, at, TimeScale::daily);
+    correct_correlation(s, at, TimeScale::daily);
+  }
+  // Monthly, seasonal and annual scales: aggregation, mean, SD then distribution, correlation.
+  aggregate_months(s, at);
+  correct_mean(s, at, TimeScale::monthly);
+  if (nt(TimeScale::monthly, sd) != 0) {
+    correct_sd(s, at, TimeScale::monthly);
+    correct_distribution(s, at, TimeScale::monthly);
+  }
+  correct_correlation(s, at, TimeScale::monthly);
+  aggregate_seasons(s, at);
+  correct_mean(s, at, TimeScale::seasonal);
+  if (nt(TimeScale::seasonal, sd) != 0) {
+    correct_sd(s, at, TimeScale::seasonal);
+    correct_distribution(s, at, TimeScale::seasonal);
+  }
+  correct_correlation(s, at, TimeScale::seasonal);
+  aggregate_years(s, at);
+  correct_mean(s, at, TimeScale::annual);
+  if (nt(TimeScale::annual, sd) != 0) {
+    correct_sd(s, at, TimeScale::annual);
+    correct_distribution(s, at, TimeScale::annual);
+  }
+  correct_correlation(s, at, TimeScale::annual);
+  // Triannual scale: aggregation, mean, distribution (no SD correction), correlation; they run on
+  // their switches whatever triannual_on is.
+  aggregate_blocks(s, at);
+  correct_mean(s, at, TimeScale::triannual);
+  correct_distribution(s, at, TimeScale::triannual);
+  correct_correlation(s, at, TimeScale::triannual);
+  // One combined factor per value, written back into the model data.
+  combine_and_write_back(s, at);
+}
+
 }  // namespace
+}  // namespace velbrin
 
 void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_cal,
                  int nyears_model_cal, int nvar, int window_half_width,
@@ -55,117 +112,25 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
                  int nyears_model_val, int base_year_model_val, const IntVector& calendar_switch,
                  const IntMatrix& month_length_table, const IntMatrix& season_months,
                  const IntVector& months_in_season, int nseasons, int months_per_year,
-                 float missing_value, int /*debug_print*/, const RealVector& lower_limit,
+                 float missing_value, int debug_print, const RealVector& lower_limit,
                  const RealVector& upper_limit, const RealVector& threshold,
-                 const IntVector& threshold_switch, int /*seed*/) {
+                 const IntVector& threshold_switch, int seed) {
+  using namespace velbrin;
   if (nesting_switches_sum_to_zero(nesting_table)) return;
 
   allocate_core_state(
       nvar, check_core_settings(nvar, nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
                                 months_per_year, months_in_season, season_months));
+  const CoreSettings settings =
+      core_settings(base_year_obs_cal, base_year_model_cal, nyears_obs_cal, nyears_model_cal, nvar,
+                    window_half_width, nesting_table, data_kind, n_iterations, nyears_model_val,
+                    base_year_model_val, calendar_switch, month_length_table, season_months,
+                    months_in_season, nseasons, months_per_year, missing_value, debug_print,
+                    lower_limit, upper_limit, threshold, threshold_switch, seed);
 
   bound_low.fill(100000.0f);
   bound_high.fill(-100000.0f);
-  DAY(days_in_month, max_months);
-  inversion_mode = InversionMode::as_fitted;
-  form_observed_statistics(nvar, data_kind, window_half_width, nyears_obs_cal, base_year_obs_cal,
-                           calendar_switch, month_length_table, nesting_table, months_per_year,
-                           nseasons, months_in_season, season_months, missing_value);
-  inversion_mode = InversionMode::inverted;
-  plan_passes(nesting_table, n_iterations);
+  form_observed_statistics(settings);
 
-  const IntMatrix& nt = nesting_table;
-  for (int pass = 1; pass <= pass_count; ++pass) {
-    const bool correlations = !is_extra_pass(pass);
-    for (int p = 1; p <= 2; ++p) {
-      const DataArray& model = p == 1 ? model_cal : model_val;
-      const int nyears = p == 1 ? nyears_model_cal : nyears_model_val;
-      const int base_year = p == 1 ? base_year_model_cal : base_year_model_val;
-
-      form_working_copy(model, p, nvar, nyears, base_year, data_kind, calendar_switch,
-                        month_length_table, months_per_year, missing_value);
-      if (data_kind == 0 && p == 1) {
-        SDSMOOTH(working_copy, cal_stats_day.mean, cal_stats_day.sd, cal_stats_day.lag1,
-                 window_half_width, nvar, days_in_month, nyears, base_year,
-                 DataSetNumber::model_cal, calendar_switch, month_length_table, missing_value,
-                 cal_stats_day.minimum, cal_stats_day.maximum, months_per_year);
-      }
-
-      if (pass == 1) {
-        if (data_kind != 0) {
-          aggregate_months(p, nvar, nyears, base_year, data_kind, calendar_switch,
-                           month_length_table, months_per_year);
-        }
-        bounds_pass(p, nvar, nyears, base_year, data_kind, calendar_switch, month_length_table,
-                    months_per_year, missing_value, lower_limit, upper_limit);
-        continue;
-      }
-
-      auto mean_step = [&](int t) {
-        correct_mean(t, p, nt, nvar, data_kind, months_per_year, nseasons, nyears_model_cal,
-                     base_year_model_cal, nyears_model_val, base_year_model_val, calendar_switch,
-                     month_length_table);
-      };
-      auto sd_step = [&](int t) {
-        correct_sd(t, p, nt, nvar, data_kind, months_per_year, nseasons, nyears_model_cal,
-                   nyears_model_val);
-      };
-      auto distribution_step = [&](int t) {
-        correct_distribution(t, p, nt, nvar, data_kind, window_half_width, days_in_month,
-                             calendar_switch, month_length_table, months_per_year, nseasons,
-                             nyears_obs_cal, nyears_model_cal, base_year_model_cal,
-                             nyears_model_val, base_year_model_val);
-      };
-      auto correlation_step = [&](int t) {
-        correct_correlation(t, p, pass, pass_count, cross_switch_sum, nt, nvar, data_kind,
-                            window_half_width, days_in_month, calendar_switch, month_length_table,
-                            months_per_year, nseasons, missing_value, nyears_model_cal,
-                            base_year_model_cal, nyears_model_val, base_year_model_val);
-      };
-
-      // The steps of a correction pass, in order, each coarser scale starting from its
-      // aggregation of the scale below.
-      // Daily scale (daily data only): steps 1 mean, 2 distribution, 3 correlation.
-      if (data_kind == 0) {
-        if (nt(1, 1) != 0) mean_step(1);
-        if (nt(1, 2) != 0) distribution_step(1);
-        if (correlation_switched(nt, 1) && correlations) correlation_step(1);
-      }
-      // Monthly scale: steps 4 aggregation, 5 mean, 6 SD then distribution, 7 correlation.
-      aggregate_months(p, nvar, nyears, base_year, data_kind, calendar_switch, month_length_table,
-                       months_per_year);
-      if (nt(2, 1) != 0) mean_step(2);
-      if (nt(2, 2) != 0) {
-        sd_step(2);
-        distribution_step(2);
-      }
-      if (correlation_switched(nt, 2) && correlations) correlation_step(2);
-      // Seasonal scale: steps 8 to 11.
-      aggregate_seasons(nvar, nyears, months_per_year, nseasons, months_in_season, season_months);
-      if (nt(3, 1) != 0) mean_step(3);
-      if (nt(3, 2) != 0) {
-        sd_step(3);
-        distribution_step(3);
-      }
-      if (correlation_switched(nt, 3) && correlations) correlation_step(3);
-      // Annual scale: steps 12 to 15.
-      aggregate_years(nvar, nyears, nseasons);
-      if (nt(4, 1) != 0) mean_step(4);
-      if (nt(4, 2) != 0) {
-        sd_step(4);
-        distribution_step(4);
-      }
-      if (correlation_switched(nt, 4) && correlations) correlation_step(4);
-      // Triannual scale: steps 16 aggregation, 17 mean, 18 distribution (no SD correction),
-      // 19 correlation; they run on their switches whatever triannual_on is.
-      aggregate_blocks(p, nvar, nyears);
-      if (nt(5, 1) != 0) mean_step(5);
-      if (nt(5, 2) != 0) distribution_step(5);
-      if (correlation_switched(nt, 5) && correlations) correlation_step(5);
-      // Step 20: one combined factor per value, written back into the model data.
-      combine_and_write_back(p, nvar, nyears, base_year, data_kind, calendar_switch,
-                             month_length_table, months_in_season, season_months, nseasons,
-                             months_per_year, missing_value, threshold, threshold_switch);
-    }
-  }
+  run_passes(settings, [&](const PassPosition& at) { run_period(settings, at); });
 }

@@ -1,7 +1,6 @@
-// Askarn end to end on generated daily and monthly data: the annual mean switch gives the corrected
-// calibration data the observed annual means; monthly mean and SD switches give them the observed
-// monthly means and SDs; switches that are all 0 (or add up to 0) leave the data as the run driver
-// left them after the wet-day adjustment; the triannual warning follows its switches.
+// Askarn end to end on generated daily and monthly data: monthly mean and SD switches give the
+// corrected calibration data the observed monthly means and SDs. What both cores do alike runs
+// for both programs in core_e2e_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,9 +22,6 @@ using e2e::TempDir;
 
 constexpr int nvar = 3;  // precipitation, maximum and minimum temperature
 constexpr int nyears = 10;
-const char* const warning =
-    "           ******WARNING****** \n with <40 years of data triannual parameters may be "
-    "unstable!\n";
 
 // Mean and population SD across the years of the monthly means of month m.
 std::pair<double, double> month_moments(const std::map<std::pair<int, int>, double>& means, int m) {
@@ -66,16 +62,6 @@ class AskarnE2E : public testing::Test {
   TempDir dir{"askarn_e2e"};
   ControlSettings settings;
 };
-
-TEST_F(AskarnE2E, AnnualMeanSwitchGivesTheObservedAnnualMeans) {
-  settings.nesting[3][0] = 1;
-  run();
-  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat", nvar);
-  const std::vector<Record> observed = read_records(dir / "obs_cal.dat", nvar);
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
-  ASSERT_EQ(cal.size(), raw.size());
-  e2e::expect_observed_annual_means(observed, raw, cal, nvar);
-}
 
 TEST_F(AskarnE2E, MonthlyMeanAndSdSwitchesGiveTheObservedMonthlyMoments) {
   settings.nesting[1][0] = 1;
@@ -164,51 +150,6 @@ TEST_F(AskarnMonthlyE2E, MeanAndSdSwitchesGiveTheObservedMonthlyMoments) {
       EXPECT_NEAR(cal_sd, obs_sd, 1e-3 * obs_sd + 1e-4) << v + 1 << " " << m;
     }
     EXPECT_LT(cal_error, 0.2 * raw_error) << v + 1;
-  }
-}
-
-TEST_F(AskarnE2E, AllSwitchesOffKeepTheDataAfterTheWetDayAdjustment) {
-  settings.limits[0] = {0.0f, 5000.0f, 1, 1, 0.1f};  // with a wet-day adjustment
-  settings.nesting = {};
-  run(VELBRIN_EXE);  // the same driver and adjustment, with no correction either
-  const std::string velbrin_cal = e2e::read_file(dir / "corrected_cal.dat");
-  const std::string velbrin_val = e2e::read_file(dir / "corrected_val.dat");
-  ASSERT_FALSE(velbrin_cal.empty());
-
-  run();
-  EXPECT_EQ(e2e::read_file(dir / "corrected_cal.dat"), velbrin_cal);
-  EXPECT_EQ(e2e::read_file(dir / "corrected_val.dat"), velbrin_val);
-
-  settings.nesting[1][3] = 1;   // monthly lag-0 cross-correlation
-  settings.nesting[4][3] = -1;  // triannual lag-0 cross-correlation
-  const RunResult result = run();
-  EXPECT_EQ(e2e::read_file(dir / "corrected_cal.dat"), velbrin_cal);
-  EXPECT_EQ(e2e::read_file(dir / "corrected_val.dat"), velbrin_val);
-  EXPECT_EQ(result.out.find("WARNING"), std::string::npos);
-
-  // The temperatures are the raw values up to the input jitter.
-  const std::vector<Record> cal = read_records(dir / "corrected_cal.dat", nvar);
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
-  ASSERT_EQ(raw.size(), cal.size());
-  for (std::size_t k = 0; k < raw.size(); ++k) {
-    for (int v = 1; v < nvar; ++v) {
-      ASSERT_NEAR(cal[k].values[v], raw[k].values[v], 1.01e-4 * std::fabs(raw[k].values[v]) + 1e-6);
-    }
-  }
-}
-
-TEST_F(AskarnE2E, TriannualWarningOnlyForAPositiveTriannualSwitch) {
-  settings.n_iterations = 0;  // the bounds pass is enough: the warning comes before it
-  const struct {
-    int type, value;
-    bool warned;
-  } rows[] = {{1, 1, true}, {2, 1, true}, {4, -1, false}};
-  for (const auto& row : rows) {
-    settings.nesting = {};
-    settings.nesting[3][0] = 1;
-    settings.nesting[4][row.type - 1] = row.value;
-    const RunResult result = run();
-    EXPECT_EQ(result.out.find(warning) != std::string::npos, row.warned) << result.out;
   }
 }
 

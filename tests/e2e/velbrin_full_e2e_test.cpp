@@ -1,7 +1,7 @@
 // Velbrin's distribution, SD and correlation corrections end to end on generated data: one coarse
 // scale's distribution switch maps the corrected calibration aggregates onto the observed ones,
-// the correlation switches bring the model's persistence and cross-correlation toward the
-// observed ones, and a run with every switch on completes with valid corrected series files.
+// and a run with every switch on completes with valid corrected series files. How the daily
+// correlation switches move the correlations runs for both programs in core_e2e_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 
 namespace {
 
-using e2e::Correlations;
 using e2e::RunFiles;
 
 constexpr int nvar = 3;  // precipitation, maximum and minimum temperature
@@ -90,42 +89,6 @@ TEST_F(VelbrinFullE2E, SeasonalDistributionSwitchAloneGivesTheObservedSeasonalAg
         EXPECT_NEAR(corrected[k], observed[k], 2e-4 * std::fabs(observed[k]) + 1e-4)
             << "variable " << v + 1 << ", season " << season << ", rank " << k + 1;
       }
-    }
-  }
-}
-
-TEST_F(VelbrinFullE2E, DailyCorrelationSwitchesMoveTheCorrelationsTowardTheObservedOnes) {
-  generate(16, false);
-  for (int k = 2; k < 5; ++k) settings.nesting[0][k] = 1;
-  const RunFiles r = run();
-  const auto cal_dates = e2e::calendar(cal_start, nyears_, false);
-  const auto val_dates = e2e::calendar(val_start, nyears_, false);
-  // The temperatures: too persistent in the model.
-  for (int v = 1; v < nvar; ++v) {
-    const int other = v == 1 ? 2 : 1;
-    const Correlations observed =
-        e2e::anomaly_correlations(r.obs_cal.values, cal_dates, v, other, nvar);
-    for (int p = 1; p <= 2; ++p) {
-      const Correlations raw =
-          e2e::anomaly_correlations(p == 1 ? r.model_cal.values : r.model_val.values,
-                                    p == 1 ? cal_dates : val_dates, v, other, nvar);
-      const Correlations corrected =
-          e2e::anomaly_correlations(p == 1 ? r.corrected_cal : r.corrected_val,
-                                    p == 1 ? cal_dates : val_dates, v, other, nvar);
-      EXPECT_LT(std::fabs(corrected.lag1 - observed.lag1),
-                0.5 * std::fabs(raw.lag1 - observed.lag1))
-          << "variable " << v + 1 << ", period " << p << ": observed " << observed.lag1 << ", raw "
-          << raw.lag1 << ", corrected " << corrected.lag1;
-      EXPECT_LT(std::fabs(corrected.lag1_cross - observed.lag1_cross),
-                0.75 * std::fabs(raw.lag1_cross - observed.lag1_cross))
-          << "variables " << v + 1 << " and " << other + 1 << " the day before, period " << p
-          << ": observed " << observed.lag1_cross << ", raw " << raw.lag1_cross << ", corrected "
-          << corrected.lag1_cross;
-      // Generated observations and model share their lag-0 cross-correlation: it stays.
-      EXPECT_LE(std::fabs(corrected.cross - observed.cross),
-                std::fabs(raw.cross - observed.cross) + 0.02)
-          << "variables " << v + 1 << " and " << other + 1 << ", period " << p << ": observed "
-          << observed.cross << ", raw " << raw.cross << ", corrected " << corrected.cross;
     }
   }
 }

@@ -1,7 +1,6 @@
-// Velbrin's mean corrections end to end on generated daily data: the annual mean switch gives the
-// corrected calibration data the observed annual mean, the daily mean switch shifts every value
-// of a calendar day by one amount in both periods, and switches that add up to 0 leave the data
-// as a run without correction leaves them.
+// Velbrin's mean corrections end to end on generated daily data: the daily mean switch shifts
+// every value of a calendar day by one amount in both periods. What both cores do alike runs for
+// both programs in core_e2e_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,15 +40,6 @@ class VelbrinMeanE2E : public testing::Test {
   ControlSettings settings;
 };
 
-TEST_F(VelbrinMeanE2E, AnnualMeanSwitchGivesTheObservedAnnualMeans) {
-  settings.nesting[3][0] = 1;
-  const auto [cal, val] = run();
-  const std::vector<Record> observed = read_records(dir / "obs_cal.dat", nvar);
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
-  ASSERT_EQ(cal.size(), observed.size());
-  e2e::expect_observed_annual_means(observed, raw, cal, nvar);
-}
-
 TEST_F(VelbrinMeanE2E, DailyMeanSwitchShiftsEachCalendarDayByOneAmount) {
   settings.nesting[0][0] = 1;
   const auto [cal, val] = run();
@@ -81,30 +71,6 @@ TEST_F(VelbrinMeanE2E, DailyMeanSwitchShiftsEachCalendarDayByOneAmount) {
       }
     }
     EXPECT_GT(shifted, 100) << "variable " << v + 1 << " is corrected";
-  }
-}
-
-TEST_F(VelbrinMeanE2E, SwitchesAddingUpToZeroChangeNothing) {
-  settings.limits[0] = {0.0f, 5000.0f, 1, 1, 0.1f};  // with a wet-day adjustment
-  settings.nesting = {};
-  const auto [cal_off, val_off] = run();
-  const std::string cal_file = e2e::read_file(dir / "corrected_cal.dat");
-  const std::string val_file = e2e::read_file(dir / "corrected_val.dat");
-  ASSERT_FALSE(cal_off.empty());
-
-  settings.nesting[1][3] = 1;   // monthly lag-0 cross-correlation
-  settings.nesting[4][3] = -1;  // triannual lag-0 cross-correlation
-  const auto [cal, val] = run();
-  EXPECT_EQ(e2e::read_file(dir / "corrected_cal.dat"), cal_file);
-  EXPECT_EQ(e2e::read_file(dir / "corrected_val.dat"), val_file);
-
-  // The temperatures of the uncorrected run are the raw values up to the input jitter.
-  const std::vector<Record> raw = read_records(dir / "model_cal.dat", nvar);
-  ASSERT_EQ(raw.size(), cal.size());
-  for (std::size_t k = 0; k < raw.size(); ++k) {
-    for (int v = 1; v < nvar; ++v) {
-      ASSERT_NEAR(cal[k].values[v], raw[k].values[v], 1.01e-4 * std::fabs(raw[k].values[v]) + 1e-6);
-    }
   }
 }
 

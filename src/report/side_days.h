@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+
+#include "common/array.h"
+#include "report/report_tables.h"
+
+// The day slots of one side of a STATS call, laid out once: values(t, v) is variable v at the
+// side's t-th day slot in time order, so that each variable's days stand together, and the days
+// of month m of year index y are the month_days(y, m) slots from month_start(y, m).
+struct SideDays {
+  SideDays();
+  RealMatrix values;
+  IntMatrix month_start;
+  IntMatrix month_days;
+  int n_slots = 0;
+};
+
+// Variable v's values at the side's slots 1 to n_slots, checked once and read contiguously:
+// column[t - 1] is slot t. nullptr when the side has no slot.
+const float* day_column(const SideDays& days, int v);
+
+// Lays out one side of the call, month lengths from side_month_length in time order (a length
+// beyond max_days ends the run there). Years are copied on the run's threads.
+void lay_out_days(const StatsCall& call, Side side, SideDays& days);
+
+// The days of one side: those the call carries (STATS lays out both sides once on entry), else
+// the side laid out into scratch.
+const SideDays& side_days(const StatsCall& call, Side side, std::unique_ptr<SideDays>& scratch);
