@@ -75,10 +75,13 @@ bool InputFile::open(const std::string& path) {
     ::close(descriptor);
     return false;
   }
-  // The whole file is read at once, straight into the buffer that the lines are taken from.
-  constexpr std::size_t chunk = 1 << 20;
+  // The whole file is read at once, straight into the buffer that the lines are taken from: first
+  // its size and one byte more (so that a file that did not grow ends in the first read), then in
+  // further chunks while it is still growing.
+  constexpr std::size_t growth = 1 << 20;
+  std::size_t chunk = static_cast<std::size_t>(status.st_size) + 1;
   std::size_t size = 0;
-  for (;;) {
+  for (;; chunk = growth) {
     contents_.resize(size + chunk);
     const std::size_t got = std::fread(contents_.data() + size, 1, chunk, file);
     size += got;

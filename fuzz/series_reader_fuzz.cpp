@@ -1,0 +1,70 @@
+// The series-file reader on any text, with its jitter and its short-file rule. Setting bytes:
+// 0: bit 0 monthly data, bit 1 own calendars, bits 2 and 3 the number of variables less 1;
+// 1 to 4: the years of the raw calibration, raw validation, observed calibration and observed
+// validation data (0 to 3); 5 to 16: the month lengths of the own calendars (0 to 32); 17: the
+// base year less 1899. All four series files hold the rest of the input.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/array.h"
+#include "common/data.h"
+#include "common/dimension.h"
+#include "common/text_file.h"
+#include "driver/series_reader.h"
+#include "fuzz_support.h"
+#include "toolkit/calendar.h"
+
+namespace {
+
+constexpr std::size_t prefix_length = 18;
+constexpr float missing_value = -999.0f;
+
+DataArray obs_val_data = make_data_array("obs_val");
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const fuzz::Input input(data, size, prefix_length);
+  const int data_kind = input.setting(0, 2);
+  const bool own_calendars = input.setting(0, 4) >= 2;
+  const int nvar = input.setting(0, 16) / 4 + 1;
+  int nyears[4];
+  for (int k = 0; k < 4; ++k) nyears[k] = input.setting(1 + k, 4);
+  const int base_year = 1899 + input.setting(17, 256);
+
+  static const std::string series = fuzz::work_path("series.dat");
+  static const std::string name = pad_to(series, name_length);
+  fuzz::write_file(series, input.file());
+  fuzz::run_reader([&] {
+    IntVector days_in_month("days_in_month", {max_months});
+    DAY(days_in_month, max_months);
+    IntVector calendar_switch("calendar_switch", {n_data_sets});
+    IntMatrix month_length_table("month_length_table", {max_months, n_data_sets});
+    for (int s = 1; s <= n_data_sets; ++s) {
+      calendar_switch(s) = own_calendars ? 1 : 0;
+      for (int m = 1; m <= 12; ++m) month_length_table(m, s) = input.setting(4 + m, 33);
+    }
+    RealVector threshold("threshold", {max_vars});
+    OutputFile corrected_cal, corrected_val;
+    corrected_cal.open(fuzz::work_path("corrected_cal.dat"));
+    corrected_val.open(fuzz::work_path("corrected_val.dat"));
+    int seed = -1341;
+    READDATA(nyears[0], nyears[1], nyears[2], nyears[3], days_in_month, 12, nvar, base_year,
+             base_year, base_year, base_year, calendar_switch, month_length_table, 15, name, name,
+             name, name, obs_val_data, data_kind, threshold, seed, corrected_cal, corrected_val,
+             missing_value);
+    corrected_cal.close();
+    corrected_val.close();
+    // Every value stored is finite: a jittered value or the missing value.
+    const DataArray* sets[4] = {&model_cal, &model_val, &obs_cal, &obs_val_data};
+    for (int k = 0; k < 4; ++k) {
+      for (int y = 1; y <= nyears[k]; ++y)
+        for (int m = 1; m <= 12; ++m)
+          for (int d = 1; d <= max_days; ++d)
+            for (int v = 1; v <= nvar; ++v)
+              fuzz::check(std::isfinite((*sets[k])(v, y, m, d)), "a stored value is not finite");
+    }
+  });
+  return 0;
+}

@@ -1,0 +1,192 @@
+// Gaps in the data: each program corrects generated data with scattered missing days in every
+// data set and one whole missing observed month, and the corrected files are compared with those
+// of the same data without the gaps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::Record;
+using e2e::RunResult;
+using e2e::TempDir;
+
+constexpr int nyears = 30;
+constexpr int nvar = 3;
+constexpr double missing = -999.0;
+// The generator's limits in degrees C and those of the temperatures in kelvin.
+const double lower_limit[nvar] = {0.0, 200.0, 200.0};
+const double upper_limit[nvar] = {500.0, 340.0, 340.0};
+
+const char* program_path(const std::string& program) {
+  return program == "velbrin" ? VELBRIN_EXE : ASKARN_EXE;
+}
+
+// The combination of the corrections is multiplicative, so the temperatures (variables 2 and 3)
+// are given in kelvin, away from zero, as the README asks.
+void to_kelvin(const std::string& dir) {
+  for (const char* name : {"obs_cal.dat", "obs_val.dat", "model_cal.dat", "model_val.dat"}) {
+    const std::vector<std::string> lines = e2e::split_lines(e2e::read_file(dir + "/" + name));
+    std::string out = lines.at(0) + "\n";
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      int year = 0, month = 0, day = 0;
+      double x[nvar];
+      if (std::sscanf(lines[k].c_str(), "%d %d %d %lf %lf %lf", &year, &month, &day, &x[0], &x[1],
+                      &x[2]) != 6) {
+        continue;
+      }
+      for (int v = 1; v < nvar; ++v) {
+        if (x[v] > missing) x[v] += 273.15;
+      }
+      char record[128];
+      std::snprintf(record, sizeof record, "%5d %2d %2d %10.3f %10.3f %10.3f\n", year, month, day,
+                    x[0], x[1], x[2]);
+      out += record;
+    }
+    e2e::write_file(dir + "/" + name, out);
+  }
+  std::string control = e2e::read_file(dir + "/basic.dat");
+  for (std::size_t at; (at = control.find("-60.0 60.0")) != std::string::npos;) {
+    control.replace(at, 10, "200.0 340.0");
+  }
+  e2e::write_file(dir + "/basic.dat", control);
+}
+
+void generate(const std::string& dir, std::vector<std::string> gaps) {
+  std::vector<std::string> args = {"--years", std::to_string(nyears), "--control"};
+  args.insert(args.end(), gaps.begin(), gaps.end());
+  ASSERT_EQ(e2e::run_generator(dir, args).exit_status, 0);
+  to_kelvin(dir);
+}
+
+// The q-quantile of values (nearest rank).
+double quantile(std::vector<double> values, double q) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t rank = static_cast<std::size_t>(std::ceil(q * values.size()));
+  return values[std::max<std::size_t>(rank, 1) - 1];
+}
+
+// How far the corrected days of one variable and period with gaps lie from those without, in
+// units of the variable's daily SD (of the corrected series without gaps).
+struct Departures {
+  std::vector<double> far;    // valid days more than ten days from any gap of the period
+  std::vector<double> after;  // the first valid day after a gap of the variable
+};
+
+class MissingValuesE2E : public testing::TestWithParam<std::string> {
+ protected:
+  static void SetUpTestSuite() {
+    generate(whole->path(), {});
+    // 1 % of the observed days and 2 % of the model days of each variable, and July 1963 of the
+    // observed maximum temperature.
+    generate(gaps->path(),
+             {"--missing", "0.01", "--model-missing", "0.02", "--missing-month", "2:1963:7"});
+  }
+  static void TearDownTestSuite() {
+    delete whole;
+    delete gaps;
+    whole = gaps = nullptr;
+  }
+  static TempDir* whole;
+  static TempDir* gaps;
+};
+
+TempDir* MissingValuesE2E::whole = new TempDir("missing_whole");
+TempDir* MissingValuesE2E::gaps = new TempDir("missing_gaps");
+
+TEST_P(MissingValuesE2E, GapsStayMissingAndMoveTheOtherDaysLittle) {
+  const std::string program = program_path(GetParam());
+  for (TempDir* dir : {whole, gaps}) {
+    const RunResult run = e2e::run_program(program, dir->path());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  // The ceilings of the 99th and 99.9th percentiles of the departures of days far from a gap, per
+  // variable. Askarn's temperatures meet 0.15 and 0.3 daily SDs. Precipitation, and Velbrin's
+  // quantile mapping, follow the sampling of the statistics more closely (the observed gaps alone
+  // move them nearly as much), and are held at their measured level.
+  const bool askarn = GetParam() == "askarn";
+  const double p99_ceiling[nvar] = {askarn ? 0.3 : 1.2, askarn ? 0.15 : 0.5, askarn ? 0.15 : 0.5};
+  const double p999_ceiling[nvar] = {askarn ? 0.6 : 4.0, askarn ? 0.3 : 0.6, askarn ? 0.3 : 0.6};
+
+  for (const char* period : {"cal", "val"}) {
+    SCOPED_TRACE(period);
+    const std::vector<Record> raw =
+        e2e::read_records((*gaps) / ("model_" + std::string(period) + ".dat"), nvar);
+    const std::vector<Record> with_gaps =
+        e2e::read_records((*gaps) / ("corrected_" + std::string(period) + ".dat"), nvar);
+    const std::vector<Record> without =
+        e2e::read_records((*whole) / ("corrected_" + std::string(period) + ".dat"), nvar);
+    ASSERT_EQ(with_gaps.size(), raw.size());
+    ASSERT_EQ(without.size(), raw.size());
+    const int n = static_cast<int>(raw.size());
+
+    // Days to the nearest day with a gap of any variable.
+    std::vector<int> distance(n, n);
+    int last = -n;
+    for (int i = 0; i < n; ++i) {
+      for (double x : raw[i].values) last = x <= missing ? i : last;
+      distance[i] = i - last;
+    }
+    last = 2 * n;
+    for (int i = n - 1; i >= 0; --i) {
+      for (double x : raw[i].values) last = x <= missing ? i : last;
+      distance[i] = std::min(distance[i], last - i);
+    }
+
+    for (int v = 0; v < nvar; ++v) {
+      SCOPED_TRACE("variable " + std::to_string(v + 1));
+      double sum = 0.0, squares = 0.0;
+      for (const Record& r : without) sum += r.values[v];
+      for (const Record& r : without) squares += std::pow(r.values[v] - sum / n, 2);
+      const double sd = std::sqrt(squares / (n - 1));
+      Departures departures;
+      int missing_days = 0;
+      for (int i = 0; i < n; ++i) {
+        const double x = with_gaps[i].values[v];
+        if (raw[i].values[v] <= missing) {
+          ++missing_days;
+          ASSERT_EQ(x, missing) << "day " << i + 1 << " is missing in the raw data";
+          continue;
+        }
+        ASSERT_GT(x, missing) << "day " << i + 1 << " is valid in the raw data";
+        const double departure = std::fabs(x - without[i].values[v]) / sd;
+        if (distance[i] > 10) departures.far.push_back(departure);
+        if (i > 0 && raw[i - 1].values[v] <= missing) departures.after.push_back(departure);
+        // A valid day is sent to a bound only where the run without gaps has it near that bound.
+        for (double bound : {lower_limit[v], upper_limit[v]}) {
+          if (x == bound) {
+            EXPECT_LT(std::fabs(without[i].values[v] - bound), 0.3 * sd) << "day " << i + 1;
+          }
+        }
+      }
+      EXPECT_GT(missing_days, n / 100);
+      ASSERT_GT(departures.far.size(), 1000u);
+      const double p99 = quantile(departures.far, 0.99);
+      const double p999 = quantile(departures.far, 0.999);
+      const double after = quantile(departures.after, 1.0);
+      std::printf(
+          "%s %s variable %d: far days %zu, p99 %.3f SD, p99.9 %.3f SD; after a gap %zu, "
+          "max %.3f SD\n",
+          GetParam().c_str(), period, v + 1, departures.far.size(), p99, p999,
+          departures.after.size(), after);
+      EXPECT_LT(p99, p99_ceiling[v]);
+      EXPECT_LT(p999, p999_ceiling[v]);
+      EXPECT_LT(after, 1.5);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, MissingValuesE2E, testing::Values("velbrin", "askarn"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+}  // namespace
