@@ -9,9 +9,6 @@
 
 namespace {
 
-// Time steps of one side's series at a coarse scale: at most 13 per year.
-constexpr int max_steps = max_years * max_months;
-
 // The series of one task: the aggregates of the variable and side in hand in time order (z), and
 // the pairs of one lagged correlation (x later, y earlier members).
 struct TaskSeries {
