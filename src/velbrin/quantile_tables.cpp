@@ -66,31 +66,74 @@ void sort_descending(RealVector& sample, int n, SortScratch& scratch) {
   for (int k = 0; k < n; ++k) values[k] = value_of_key(from[k]);
 }
 
+// Smallest index j in [from, n) with holds(values[j]), n when there is none, for a condition
+// that, over values sorted in descending order, is false up to some index and true from there:
+// steps of doubling length from `from`, then bisection of the last step.
+template <typename Condition>
+int first_where(const float* values, int from, int n, Condition holds) {
+  int low = from;
+  int high = from;
+  for (int step = 1; high < n && !holds(values[high]); step *= 2) {
+    low = high + 1;
+    high = from + step;
+  }
+  if (high > n) high = n;
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (holds(values[mid])) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return low;
+}
+
 // Forms in sample(1..n) the sorted sample of a day from the sorted sample previous(1..n_previous)
 // of the day before, the sorted values removed(1..n_removed) of the days that left the window and
 // added(1..n_added) of those that came in. Returns false (sample unusable) when the removed
 // values are not all found, which a consistent input never gives.
+//
+// The sample is the one that a walk down previous gives which drops each value equal to the next
+// removed one and puts each added value before the first kept value below it: removed value r
+// takes the first value from the last removal on that is not above it (it must equal it), and
+// added value a goes before the first value not removed that lies below a. Between these places
+// the previous sample is copied in runs.
 bool merge_window(const float* previous, int n_previous, const float* removed, int n_removed,
                   const float* added, int n_added, float* sample, int n) {
+  if (n_previous - n_removed + n_added != n) return false;
   int kept = 0, r = 0, a = 0, out = 0;
-  for (; kept < n_previous; ++kept) {
-    const float value = previous[kept];
-    if (r < n_removed && value == removed[r]) {
+  int removal = -1, insertion = -1;  // index in previous of the next removal and insertion
+  while (r < n_removed || a < n_added) {
+    if (r < n_removed && removal < kept) {
+      const float value = removed[r];
+      removal = first_where(previous, kept, n_previous, [value](float x) { return !(x > value); });
+      if (removal == n_previous || !(previous[removal] == value)) return false;
+    }
+    if (a < n_added && insertion < kept) {
+      const float value = added[a];
+      insertion = first_where(previous, kept, n_previous, [value](float x) { return x < value; });
+    }
+    // Where a removal and an insertion meet, the removal comes first: the value it drops is below
+    // the added one, which then goes before the next value kept.
+    if (r < n_removed && (a == n_added || removal <= insertion)) {
+      if (out + (removal - kept) > n) return false;
+      std::copy(previous + kept, previous + removal, sample + out);
+      out += removal - kept;
+      kept = removal + 1;
       ++r;
-      continue;
-    }
-    while (a < n_added && added[a] > value) {
-      if (out == n) return false;
+    } else {
+      if (out + (insertion - kept) + 1 > n) return false;
+      std::copy(previous + kept, previous + insertion, sample + out);
+      out += insertion - kept;
+      kept = insertion;
       sample[out++] = added[a++];
+      insertion = -1;  // the next added value is searched for from here
     }
-    if (out == n) return false;
-    sample[out++] = value;
   }
-  while (a < n_added) {
-    if (out == n) return false;
-    sample[out++] = added[a++];
-  }
-  return r == n_removed && out == n;
+  if (out + (n_previous - kept) != n) return false;
+  std::copy(previous + kept, previous + n_previous, sample + out);
+  return true;
 }
 
 // The calendar of a data set and the moving window: what the windows of a fill depend on.
