@@ -74,12 +74,12 @@ void series_member(const CoreSettings& settings, const PassPosition& at, int tim
 }  // namespace
 
 void correct_correlation(const CoreSettings& settings, const PassPosition& at, int time_scale) {
-  if (time_scale < 1 || time_scale > 5) return;
+  if (time_scale < TimeScale::daily || time_scale > TimeScale::triannual) return;
   const IntMatrix& nesting_table = settings.nesting_table;
   if (!correlation_switched(nesting_table, time_scale)) return;
   if (at.extra_pass) return;
   // A lag-1 model needs two consecutive calibration values.
-  if (time_scale > 1 && calibration_steps(settings, time_scale) < 2) return;
+  if (time_scale > TimeScale::daily && calibration_steps(settings, time_scale) < 2) return;
   switch (time_scale) {
     case TimeScale::daily:
       if (settings.data_kind == 0) daily_member(settings, at);

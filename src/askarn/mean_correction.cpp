@@ -8,14 +8,15 @@
 namespace askarn {
 
 int calibration_steps(const CoreSettings& settings, int time_scale) {
-  return time_scale == 5 ? settings.nyears_model_cal / 3 : settings.nyears_model_cal;
+  return time_scale == TimeScale::triannual ? settings.nyears_model_cal / 3
+                                            : settings.nyears_model_cal;
 }
 
 void correct_mean(const CoreSettings& settings, const PassPosition& at, int time_scale) {
-  if (time_scale < 1 || time_scale > 5) return;
-  if (settings.nesting_table(time_scale, 1) == 0) return;
+  if (time_scale < TimeScale::daily || time_scale > TimeScale::triannual) return;
+  if (settings.nesting_table(time_scale, CorrectionType::mean) == 0) return;
   // Without a calibration value there is no model mean to move from.
-  if (time_scale > 1 && calibration_steps(settings, time_scale) < 1) return;
+  if (time_scale > TimeScale::daily && calibration_steps(settings, time_scale) < 1) return;
   switch (time_scale) {
     case TimeScale::daily:
       if (settings.data_kind == 0) {

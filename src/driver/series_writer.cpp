@@ -1,20 +1,16 @@
 #include "driver/series_writer.h"
 
+#include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/format.h"
+#include "common/parallel.h"
 #include "driver/series_reader.h"
 #include "toolkit/calendar.h"
-
-namespace {
-
-// The cleaned values of one time step, positions 1 to nvar.
-RealVector out_record("out_record", {max_record_values});
-
-}  // namespace
 
 float clean_and_clamp(float x, int threshold_switch, float threshold, float lower_limit,
                       float upper_limit, float missing_value) {
@@ -49,25 +45,59 @@ void write_corrected_series(OutputFile& corrected_file, DataArray& model, int ny
          std::to_string(max_years) + " years");
   }
   const char* format = data_kind == 0 ? "(I5,2I3,300G18.8)" : "(I5,I3,300G18.8)";
-  std::vector<FormatItem> items;
-  items.reserve(3 + (nvar > 0 ? nvar : 0));
+  // The month lengths first, in time order (the reader has met each of them already, so a length
+  // beyond max_days has ended the run before).
+  IntMatrix lengths("corrected series month lengths", {max_years, max_months});
   for (int y = 1; y <= nyears_model; ++y) {
     for (int m = 1; m <= months_per_year; ++m) {
-      const int length = data_month_length(data_kind, m, y, base_year_model, data_set,
-                                           calendar_switch, month_length_table, days_in_month);
-      for (int d = 1; d <= length; ++d) {
-        for (int v = 1; v <= nvar; ++v) {
-          const float x = clean_and_clamp(model(v, y, m, d), threshold_switch(v), threshold(v),
-                                          lower_limit(v), upper_limit(v), missing_value);
-          model(v, y, m, d) = x;
-          out_record(v) = x;
+      lengths(y, m) = data_month_length(data_kind, m, y, base_year_model, data_set, calendar_switch,
+                                        month_length_table, days_in_month);
+    }
+  }
+  // The years are cleaned and formatted on the run's threads, a batch at a time, and written in
+  // time order. A year that fails keeps the lines formatted before the failure; they are written
+  // and its error is raised then, so the file ends where the walk in time order would end it.
+  struct YearLines {
+    std::vector<std::string> lines;
+    std::exception_ptr failure;
+  };
+  constexpr int batch_years = 16;
+  std::vector<YearLines> batch(batch_years);
+  for (int first_year = 1; first_year <= nyears_model; first_year += batch_years) {
+    const int years = std::min(batch_years, nyears_model - first_year + 1);
+    parallel_for(years, [&](int k) {
+      const int y = first_year + k - 1;
+      YearLines& year = batch[static_cast<std::size_t>(k - 1)];
+      year.lines.clear();
+      year.failure = nullptr;
+      std::vector<FormatItem> items;
+      items.reserve(3 + (nvar > 0 ? nvar : 0));
+      try {
+        for (int m = 1; m <= months_per_year; ++m) {
+          for (int d = 1; d <= lengths(y, m); ++d) {
+            items.clear();
+            items.emplace_back(base_year_model + y);
+            items.emplace_back(m);
+            if (data_kind == 0) items.emplace_back(d);
+            for (int v = 1; v <= nvar; ++v) {
+              const float x = clean_and_clamp(model(v, y, m, d), threshold_switch(v), threshold(v),
+                                              lower_limit(v), upper_limit(v), missing_value);
+              model(v, y, m, d) = x;
+              items.emplace_back(x);
+            }
+            year.lines.push_back(format_line(format, items));
+          }
         }
-        items.clear();
-        items.emplace_back(base_year_model + y);
-        items.emplace_back(m);
-        if (data_kind == 0) items.emplace_back(d);
-        for (int v = 1; v <= nvar; ++v) items.emplace_back(out_record(v));
-        corrected_file.write_line(format_line(format, items));
+      } catch (...) {
+        year.failure = std::current_exception();
+      }
+    });
+    for (int k = 0; k < years; ++k) {
+      for (const std::string& line : batch[static_cast<std::size_t>(k)].lines) {
+        corrected_file.write_line(line);
+      }
+      if (batch[static_cast<std::size_t>(k)].failure) {
+        std::rethrow_exception(batch[static_cast<std::size_t>(k)].failure);
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
+#include "common/fail.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -194,6 +195,29 @@ TEST_F(SeriesWriterTest, MonthLengthBeyondTheDaySlotsEndsTheRun) {
   EXPECT_RUN_ENDS(
       write(1, 1999),
       "month 1 of data set 1 has 32 days in the month-length table, above the capacity of 31 days");
+}
+
+// Years are formatted a batch at a time; a value that cannot be written in a late year ends the
+// run with the lines before it in the file, as a walk in time order leaves it.
+TEST_F(SeriesWriterTest, UnwritableValueEndsTheFileAtItsLine) {
+  nvar = 1;
+  model_cal(1, 20, 2, 3) = std::nanf("");
+  OutputFile file;
+  file.open((dir / "corrected.dat").string());
+  std::string message;
+  try {
+    write_corrected_series(file, model_cal, 30, 1999, 1, nvar, data_kind, 12, days_in_month,
+                           calendar_switch, month_length_table, threshold_switch, threshold,
+                           lower_limit, upper_limit, -999.0f);
+  } catch (const RunEnded& ended) {
+    message = ended.message();
+  }
+  file.close();
+  EXPECT_NE(message.find("is not a finite number"), std::string::npos) << message;
+  const std::vector<std::string> lines = crlf_lines(read_file(dir / "corrected.dat"));
+  // Years 2000 to 2018 (five leap years), then January and February 1 and 2 of 2019.
+  ASSERT_EQ(lines.size(), 19u * 365u + 5u + 31u + 2u);
+  EXPECT_EQ(lines.back().substr(0, 11), " 2019  2  2");
 }
 
 }  // namespace

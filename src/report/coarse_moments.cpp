@@ -1,15 +1,13 @@
 #include "report/coarse_moments.h"
 
 #include "common/dimension.h"
+#include "common/missing.h"
 #include "common/parallel.h"
 #include "report/side_days.h"
 #include "toolkit/calendar.h"
 #include "toolkit/sample_stats.h"
 
 namespace {
-
-// Time steps of one side's series at a coarse scale: at most 13 per year.
-constexpr int max_steps = max_years * max_months;
 
 // The series of one task: the aggregates of the variable and side in hand in time order (z), and
 // the pairs of one lagged correlation (x later, y earlier members).
@@ -33,15 +31,16 @@ void add_month(const StatsCall& call, const SideDays& days, const float* column,
   }
 }
 
-// The aggregate of a time step from its sum and count; empty gives the value for a time step
-// without any valid value.
-float aggregate(const StatsCall& call, int v, float sum, int count, float empty) {
-  if (count == 0) return empty;
+// The aggregate of a time step from its sum and count; a time step without any valid value is
+// missing (missing_aggregate): it enters no moment and no extreme.
+float aggregate(const StatsCall& call, int v, float sum, int count) {
+  if (count == 0) return missing_aggregate;
   if (call.aggregation_switch(v) != 0) return sum;
   return static_cast<float>(static_cast<double>(sum) / count);
 }
 
 void track_extremes(float value, int v, RealMatrix& minimum, RealMatrix& maximum) {
+  if (!valid_aggregate(value)) return;
   if (value > maximum(1, v)) maximum(1, v) = value;
   if (value < minimum(1, v)) minimum(1, v) = value;
 }
@@ -54,24 +53,45 @@ struct Moments {
   float skew = 0.0f;
 };
 
+// Puts the pairs (z(t + later), z(t + earlier)), t = 1..n, of valid members into x and y (x the
+// first member) and gives their number; indices outside 1..n are skipped.
+int valid_pairs(TaskSeries& series, int n, int later, int earlier) {
+  int k = 0;
+  for (int t = 1; t <= n; ++t) {
+    if (t + later < 1 || t + later > n || t + earlier < 1 || t + earlier > n) continue;
+    const float a = series.z(t + later), b = series.z(t + earlier);
+    if (!valid_aggregate(a) || !valid_aggregate(b)) continue;
+    ++k;
+    series.x(k) = a;
+    series.y(k) = b;
+  }
+  return k;
+}
+
+// The skewness of the valid values of z(1..n), compacted into x.
+float valid_skewness(TaskSeries& series, int n) {
+  int k = 0;
+  for (int t = 1; t <= n; ++t) {
+    if (valid_aggregate(series.z(t))) series.x(++k) = series.z(t);
+  }
+  float skew = 0.0f;
+  SKEW(series.x, k, max_steps, skew);
+  return skew;
+}
+
 // Moments of a monthly or seasonal series z(1..n): mean, SD and lag-1 correlation of the pairs
 // (z(t), z(t - 1)), t = 2..n (so over z(2..n)), skewness of all n, lag-2 correlation of
-// (z(t), z(t - 2)). Series too short for their pairs give 0 (AVSDCOR of no pairs).
+// (z(t), z(t - 2)); a missing time step enters no pair and no skewness. Series too short for
+// their pairs give 0 (AVSDCOR of no pairs).
 Moments series_moments(TaskSeries& series, int n) {
   Moments result;
   float mean_y = 0.0f, sd_y = 0.0f;
-  for (int t = 2; t <= n; ++t) {
-    series.x(t - 1) = series.z(t);
-    series.y(t - 1) = series.z(t - 1);
-  }
-  AVSDCOR(series.x, series.y, n - 1, result.lag1, result.mean, mean_y, result.sd, sd_y);
-  SKEW(series.z, n, max_steps, result.skew);
+  int pairs = valid_pairs(series, n, 0, -1);
+  AVSDCOR(series.x, series.y, pairs, result.lag1, result.mean, mean_y, result.sd, sd_y);
+  result.skew = valid_skewness(series, n);
   float mean_x2 = 0.0f, sd_x2 = 0.0f;
-  for (int t = 3; t <= n; ++t) {
-    series.x(t - 2) = series.z(t);
-    series.y(t - 2) = series.z(t - 2);
-  }
-  AVSDCOR(series.x, series.y, n - 2, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
+  pairs = valid_pairs(series, n, 0, -2);
+  AVSDCOR(series.x, series.y, pairs, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
   return result;
 }
 
@@ -92,8 +112,6 @@ void monthly_side(const StatsCall& call, Side side, const SideDays& days, int v,
   const bool observed = side == Side::observed;
   RealMatrix& minimum = observed ? min_observed_monthly : min_modelled_monthly;
   RealMatrix& maximum = observed ? max_observed_monthly : max_modelled_monthly;
-  // A month without a valid value: 0.0 on the observed side, missing_value on the model side.
-  const float empty = observed ? 0.0f : call.missing_value;
   const int nyears = side_nyears(call, side);
   int n = 0;
   for (int y = 1; y <= nyears; ++y) {
@@ -101,7 +119,7 @@ void monthly_side(const StatsCall& call, Side side, const SideDays& days, int v,
       float sum = 0.0f;
       int count = 0;
       add_month(call, days, column, y, m, sum, count);
-      const float value = aggregate(call, v, sum, count, empty);
+      const float value = aggregate(call, v, sum, count);
       track_extremes(value, v, minimum, maximum);
       ++n;
       series.z(n) = value;
@@ -129,9 +147,7 @@ void seasonal_side(const StatsCall& call, Side side, const SideDays& days, int v
       for (int m = 1; m <= call.months_per_year; ++m) {
         if (season_of_month(m) == s) add_month(call, days, column, y, m, sum, count);
       }
-      // A season without a valid value has no mean; it is given 0.0 on both sides, as a sum
-      // over no values is.
-      const float value = aggregate(call, v, sum, count, 0.0f);
+      const float value = aggregate(call, v, sum, count);
       track_extremes(value, v, minimum, maximum);
       ++n;
       series.z(n) = value;
@@ -154,24 +170,22 @@ void annual_side(const StatsCall& call, Side side, const SideDays& days, int v,
     float sum = 0.0f;
     int count = 0;
     for (int m = 1; m <= call.months_per_year; ++m) add_month(call, days, column, y, m, sum, count);
-    // A year without a valid value has no mean; it is given 0.0 on both sides, as a sum over no
-    // values is.
-    const float value = aggregate(call, v, sum, count, 0.0f);
+    const float value = aggregate(call, v, sum, count);
     track_extremes(value, v, minimum, maximum);
-    series.x(y) = value;
+    series.z(y) = value;
   }
   const int n = nyears;
 
-  // The series stays in x: pairs (z(t), z(t + 1)), t = 1..n - 1, so the mean and SD cover
-  // z(1..n - 1); then skewness of all n; then pairs (z(t), z(t + 2)).
+  // Pairs (z(t), z(t + 1)), t = 1..n - 1, so the mean and SD cover z(1..n - 1); then skewness of
+  // all n; then pairs (z(t), z(t + 2)); a missing year enters no pair and no skewness.
   Moments result;
   float mean_y = 0.0f, sd_y = 0.0f;
-  for (int t = 1; t <= n - 1; ++t) series.y(t) = series.x(t + 1);
-  AVSDCOR(series.x, series.y, n - 1, result.lag1, result.mean, mean_y, result.sd, sd_y);
-  SKEW(series.x, n, max_steps, result.skew);
+  int pairs = valid_pairs(series, n, 0, 1);
+  AVSDCOR(series.x, series.y, pairs, result.lag1, result.mean, mean_y, result.sd, sd_y);
+  result.skew = valid_skewness(series, n);
   float mean_x2 = 0.0f, sd_x2 = 0.0f;
-  for (int t = 1; t <= n - 2; ++t) series.y(t) = series.x(t + 2);
-  AVSDCOR(series.x, series.y, n - 2, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
+  pairs = valid_pairs(series, n, 0, 2);
+  AVSDCOR(series.x, series.y, pairs, result.lag2, mean_x2, mean_y, sd_x2, sd_y);
 
   (observed ? mean_observed_annual : mean_modelled_annual)(v) = result.mean;
   (observed ? sd_observed_annual : sd_modelled_annual)(v) = result.sd;

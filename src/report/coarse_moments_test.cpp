@@ -1,8 +1,9 @@
+#include "report/coarse_moments.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "report/coarse_moments.h"
 #include "report/report_tables.h"
 #include "report/report_test_fixture.h"
 
@@ -102,13 +103,18 @@ TEST(CoarseMoments, MonthInNoSeasonEntersOnlyMonthlyAndAnnualValues) {
   EXPECT_EQ(max_observed_annual(1, 2), (222.0f - 19.0f + 1000.0f) / 12.0f);
 }
 
-TEST(CoarseMoments, MonthWithoutValidValueIsZeroObservedAndMissingModelled) {
+TEST(CoarseMoments, MonthWithoutValidValueIsLeftOutOnBothSides) {
   Fixture f = monthly_fixture();
   f.observed(1, 1, 4, 1) = missing;
   f.model(1, 1, 4, 1) = missing;
   run_all(f);
-  EXPECT_EQ(min_observed_monthly(1, 1), 0.0f);
-  EXPECT_EQ(min_modelled_monthly(1, 1), missing);
+  EXPECT_EQ(min_observed_monthly(1, 1), 1.0f);
+  EXPECT_EQ(min_modelled_monthly(1, 1), 1.0f);
+  // The pairs (April, March) and (May, April) and the lag-2 pairs with April go: the lag-1
+  // sample holds months 2, 3 and 6..36, the skewness months 1..3 and 5..36.
+  EXPECT_FLOAT_EQ(mean_observed_monthly(1, 1), (2.0f + 3.0f + 6.0f * 31.0f + 465.0f) / 33.0f);
+  EXPECT_NEAR(lag1_observed_monthly(1, 1), 1.0f, 1e-3);
+  EXPECT_EQ(mean_modelled_monthly(1, 1), mean_observed_monthly(1, 1));
   // The seasonal and annual values pool the valid months only: season 2 of year 1 is the mean
   // of 3 and 5, year 1 the mean of eleven months.
   EXPECT_EQ(min_observed_seasonal(1, 1), 4.0f);
@@ -143,15 +149,15 @@ TEST(CoarseMoments, SumsOrMeansByAggregationSwitch) {
   };
   const Row rows[] = {
       {"mean monthly max, var 1", max_observed_monthly(1, 1), 1.0f},
-      {"mean monthly min, var 1", min_observed_monthly(1, 1), 0.0f},  // June of year 2
+      {"mean monthly min, var 1", min_observed_monthly(1, 1), 1.0f},  // June of year 2 is left out
       {"sum monthly max, var 2", max_observed_monthly(1, 2), 2.0f},
-      {"sum monthly min, var 2", min_observed_monthly(1, 2), 0.0f},
-      {"sum monthly min, model var 2", min_modelled_monthly(1, 2), missing},
+      {"sum monthly min, var 2", min_observed_monthly(1, 2), 1.0f},
+      {"sum monthly min, model var 2", min_modelled_monthly(1, 2), 1.0f},
       {"mean seasonal max, var 1", max_observed_seasonal(1, 1), 1.0f},
-      {"mean seasonal min, var 1", min_observed_seasonal(1, 1), 0.0f},  // no valid value: 0.0
-      {"mean seasonal min, model var 1", min_modelled_seasonal(1, 1), 0.0f},
+      {"mean seasonal min, var 1", min_observed_seasonal(1, 1), 1.0f},  // no valid value: left out
+      {"mean seasonal min, model var 1", min_modelled_seasonal(1, 1), 1.0f},
       {"sum seasonal max, var 2", max_observed_seasonal(1, 2), 6.0f},
-      {"sum seasonal min, var 2", min_observed_seasonal(1, 2), 0.0f},
+      {"sum seasonal min, var 2", min_observed_seasonal(1, 2), 2.0f},
       {"mean annual, var 1", max_observed_annual(1, 1), 1.0f},
       {"sum annual max, var 2", max_observed_annual(1, 2), 23.0f},  // year 1: 24 - 1
       {"sum annual min, var 2", min_observed_annual(1, 2), 22.0f},  // year 2: 24 - 2

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Time steps of one side at a coarse scale: at most 13 per year.
-constexpr int max_steps = max_years * max_months;
-
 // Variables are padded to this width in the lanes of the daily pairs, so that the pair loops run
 // over whole vectors of four lanes; padded lanes take part in no pair.
 constexpr int stride = 32;

@@ -137,7 +137,7 @@ void pdf_samples(const StatsCall& call, int time_scale) {
   const SideDays& observed = side_days(call, Side::observed, own_observed);
   const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
   parallel_for(call.nvar, [&](int v) {
-    RealVector sample("distribution sample", {max_series});
+    RealVector sample("distribution sample", {max_steps});
     if (time_scale == TimeScale::annual) var_number(v) = v;
     int n =
         aggregate_sample(call, Side::observed, observed, v, step_of_month, steps_per_year, sample);

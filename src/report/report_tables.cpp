@@ -84,8 +84,8 @@ IntVector wet_count_modelled{"wet_count_modelled", {max_vars}};
 IntVector slot_count_observed{"slot_count_observed", {max_vars}};
 IntVector slot_count_modelled{"slot_count_modelled", {max_vars}};
 
-RealMatrix pdf_observed{"pdf_observed", {max_series, max_vars}};
-RealMatrix pdf_modelled{"pdf_modelled", {max_series, max_vars}};
+RealMatrix pdf_observed{"pdf_observed", {max_steps, max_vars}};
+RealMatrix pdf_modelled{"pdf_modelled", {max_steps, max_vars}};
 RealMatrix pdf_observed_daily{"pdf_observed_daily", {max_series, max_vars}};
 RealMatrix pdf_modelled_daily{"pdf_modelled_daily", {max_series, max_vars}};
 int pdf_count_observed = 0;

@@ -4,6 +4,9 @@
 #include "common/array.h"
 #include "common/dimension.h"
 
+// Time steps of one side at a coarse scale (months, seasons or years): at most 13 a year.
+constexpr int max_steps = max_years * max_months;
+
 // The result tables of the statistics report, named quantity_side_scale (side observed: the
 // observed data set of the period, data set period + 2; modelled: its model data set, data set
 // period). They live for the whole run; each STATS call rewrites what it writes (the frame resets
@@ -66,7 +69,7 @@ extern RealMatrix max_observed_annual, max_modelled_annual;
 extern IntVector wet_count_observed, wet_count_modelled;
 extern IntVector slot_count_observed, slot_count_modelled;
 
-// Empirical distributions. pdf_observed and pdf_modelled, (max_series, max_vars) by (rank,
+// Empirical distributions. pdf_observed and pdf_modelled, (max_steps, max_vars) by (rank,
 // variable), hold the sorted samples of the annual, seasonal and monthly block in turn;
 // pdf_observed_daily and pdf_modelled_daily the sorted daily samples. The counts hold the sample
 // sizes of the last variable stored (variable nvar once a block is complete); pdf_rows is the

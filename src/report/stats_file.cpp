@@ -240,7 +240,7 @@ void write_pdf_rows(OutputFile& file, int nvar, const RealMatrix& observed_table
   // The rows are formatted on the run's threads, a block of rows per task and a batch of blocks
   // at a time, and written in row order.
   constexpr int block_rows = 256;
-  constexpr int batch_blocks = 64;
+  constexpr int batch_blocks = 16;
   std::vector<std::string> lines;
   for (int batch_first = 1; batch_first <= pdf_rows; batch_first += block_rows * batch_blocks) {
     const int batch_last = std::min(pdf_rows, batch_first + block_rows * batch_blocks - 1);

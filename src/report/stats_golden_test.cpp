@@ -69,10 +69,10 @@ const std::vector<std::string> golden = {
     "    2       8.6667      13.667      6.5490      4.4969     -.80870     -.97073      1.0000    "
     "  1.0000     -.35926      .16749    ",
     " Statistics at Monthly Level",
-    "    1       4.8696     -36.717      2.5247      205.19      .10462     -.54315E-01  "
-    ".80683E-01 -.54761E-01  .28529     -4.5850    ",
-    "    2       4.0435      5.3913      2.8663      2.8398     -.38275     -.61426     "
-    "-.15481E-02  .35775      .28352      .16953    ",
+    "    1       4.8696      6.8571      2.5247      3.6323      .10462     -.71915E-01  "
+    ".80683E-01 -.73042E-01  .28529      .33314    ",
+    "    2       4.3810      5.3913      2.7685      2.8398     -.56865     -.61426     "
+    " .21994      .35775      .25714      .16953    ",
     std::string(134, '_'),
     "Var1  Var2            Daily                 Monthly                 Seasonal                 "
     "Annual",
@@ -83,7 +83,7 @@ const std::vector<std::string> golden = {
     "    1    2 -999.00     -999.00      .11927      .92784E-01  .78740     -.99015     -1.0000    "
     " -1.0000    ",
     " Minimum values",
-    "    1      -999.00     -999.00      1.0000     -999.00      4.0000      6.0000      4.3333    "
+    "    1      -999.00     -999.00      1.0000      1.5000      4.0000      6.0000      4.3333    "
     "  6.5000    ",
     "    2      -999.00     -999.00      .00000      1.0000      1.0000      10.000      47.000    "
     "  59.000    ",
@@ -169,9 +169,11 @@ TEST(StatsGolden, TinyMonthlyFixture) { expect_golden(tiny_fixture(), golden); }
 
 // The plot factor file read back from the whole statistics file of the monthly fixture: the
 // averages of its observed and model means, SDs, minima and maxima (annual, seasonal, monthly),
-// the daily positions left at 1.0 for monthly data. Variable 1: means 5.4167, 7.0694, -15.924;
-// SDs 0, .27499, 103.86; minima 5.4167, 5.0, -499.0; maxima 6.3068, 7.4583, 11.25. Variable 2:
-// means 58, 11.167, 4.7174; SDs 0, 5.523, 2.853; minima 53, 5.5, .5; maxima 58, 18.5, 9.5.
+// the daily positions left at 1.0 for monthly data. Variable 1: means 5.4167, 7.0694, 5.8634;
+// SDs 0, .27499, 3.0785; minima 5.4167, 5.0, 1.25; maxima 6.3068, 7.4583, 11.25. Variable 2:
+// means 58, 11.167, 4.8862; SDs 0, 5.523, 2.8042; minima 53, 5.5, .5; maxima 58, 18.5, 9.5. The
+// months without a valid value (June of year 1 observed, January of year 2 modelled) are left
+// out.
 TEST(StatsGolden, PlotFactorsOfTheMonthlyFileReadBack) {
   char directory[] = "/tmp/report_stats_golden_XXXXXX";
   ASSERT_NE(mkdtemp(directory), nullptr);
@@ -189,8 +191,8 @@ TEST(StatsGolden, PlotFactorsOfTheMonthlyFileReadBack) {
   ASSERT_EQ(chdir(here), 0);
   std::system((std::string("rm -rf ") + directory).c_str());
   const std::string expected =
-      "    1     1.000     1.000      .100     1.000     1.000    10.000      .010     1.000"
-      "     1.000     1.000      .010     1.000     1.000     1.000      .100     1.000\r\n"
+      "    1     1.000     1.000     1.000     1.000     1.000    10.000     1.000     1.000"
+      "     1.000     1.000     1.000     1.000     1.000     1.000      .100     1.000\r\n"
       "    2      .100      .100     1.000     1.000     1.000     1.000     1.000     1.000"
       "      .100     1.000    10.000     1.000      .100      .100     1.000     1.000\r\n";
   EXPECT_EQ(plot, expected);

@@ -1,8 +1,9 @@
+#include "velbrin/core_state.h"
+
 #include <gtest/gtest.h>
 
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
-#include "velbrin/core_state.h"
 
 namespace {
 

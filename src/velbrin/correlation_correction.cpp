@@ -25,7 +25,7 @@ Lag1Matrices<Rank> models(const Lag1ModelRecord<Rank>& obs, const Lag1ModelRecor
 }  // namespace
 
 void correct_correlation(const CoreSettings& s, const PassPosition& at, int time_scale) {
-  if (time_scale < 1 || time_scale > n_time_scales) return;
+  if (time_scale < TimeScale::daily || time_scale > TimeScale::triannual) return;
   if (!correlation_switched(s.nesting_table, time_scale)) return;
   if (at.extra_pass) return;
   const int nvar = s.nvar;

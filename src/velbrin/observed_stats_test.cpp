@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
-#include "common/expect_run_ends.h"
 #include "common/missing.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 
+// Velbrin's part of the observed statistics: the block means added in double precision and the
+// sorted samples; what both cores share is tested in correction/observed_statistics_test.cpp.
 namespace {
 
 using namespace velbrin;
@@ -21,9 +21,6 @@ using namespace velbrin;
 IntVector days_in_month = standard_month_lengths();
 
 constexpr float missing = -999.0f;
-const char* const warning =
-    "           ******WARNING****** \n with <40 years of data triannual parameters may be "
-    "unstable!";
 
 class ObservedStatistics : public testing::Test {
  protected:
@@ -65,29 +62,6 @@ class ObservedStatistics : public testing::Test {
   IntVector switches{"switches", {max_vars}};
 };
 
-TEST_F(ObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiveSwitch) {
-  const struct {
-    int nyears;
-    std::vector<int> triannual_row;
-    bool warned;
-    int blocks;
-  } rows[] = {
-      {39, {1, 0, 0, 0, 0}, true, 13}, {40, {1, 0, 0, 0, 0}, false, 13},
-      {39, {0, 0, 0, 1, 0}, true, 13}, {39, {0, 0, 0, -1, 0}, false, 0},
-      {39, {0, 0, 0, 0, 0}, false, 0}, {10, {-1, -1, 2, 0, 0}, true, 3},
-  };
-  for (const auto& row : rows) {
-    for (int k = 1; k <= 5; ++k) nesting_table(5, k) = row.triannual_row[k - 1];
-    nesting_table(2, 1) = 1;
-    fill_monthly(3, row.nyears);
-    const std::string console = form(3, row.nyears, 1);
-    // Printed once, however many variables there are.
-    EXPECT_EQ(console, row.warned ? std::string(warning) + "\n" : "") << row.nyears;
-    EXPECT_EQ(triannual_on, row.warned || row.nyears >= 40 ? 1 : 0);
-    EXPECT_EQ(n_blocks_obs, row.blocks);
-  }
-}
-
 TEST_F(ObservedStatistics, AggregatesOfMonthlyData) {
   nesting_table(5, 1) = 1;
   fill_monthly(2, 10);
@@ -101,19 +75,6 @@ TEST_F(ObservedStatistics, AggregatesOfMonthlyData) {
   EXPECT_FLOAT_EQ(obs_stats_month.mean(1, 4), 105.54f);  // years 1 to 10 of April
 }
 
-TEST_F(ObservedStatistics, DailyMonthMeanLeavesMissingDaysOut) {
-  nesting_table(1, 1) = 1;
-  for (int y = 1; y <= 2; ++y)
-    for (int m = 1; m <= 12; ++m)
-      for (int d = 1; d <= 31; ++d) obs_cal(1, y, m, d) = 1.0f;
-  obs_cal(1, 2, 3, 1) = 4.0f;
-  obs_cal(1, 2, 3, 2) = missing;
-  obs_cal(1, 2, 3, 3) = -2000.0f;
-  form(1, 2, 0);
-  EXPECT_EQ(obs_month(1, 2, 3), (float)((4.0 + 28.0) / 29.0));
-  EXPECT_EQ(obs_stats_day.mean(1, 6, 15), 1.0f);
-}
-
 TEST_F(ObservedStatistics, MissingMonthIsMissingInTheSortedSamples) {
   nesting_table(1, 1) = 1;
   fill_monthly(2, 3);
@@ -123,12 +84,6 @@ TEST_F(ObservedStatistics, MissingMonthIsMissingInTheSortedSamples) {
   // The missing month sorts to the lowest rank, where the mapping leaves it out.
   EXPECT_EQ(obs_sorted_month(2, 7, 3), missing_aggregate);
   EXPECT_NE(obs_sorted_month(2, 7, 2), missing_aggregate);
-}
-
-TEST_F(ObservedStatistics, TriannualScaleWithoutABlockEndsTheRun) {
-  nesting_table(5, 3) = 1;
-  fill_monthly(1, 2);
-  EXPECT_RUN_ENDS(form(1, 2, 1), "triannual");
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-#include "askarn/observed_stats.h"
+#include "correction/observed_statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "askarn/core_state.h"
-#include "askarn/test_state.h"
 #include "common/console.h"
 #include "common/data.h"
 #include "common/dimension.h"
@@ -16,15 +14,14 @@
 
 namespace {
 
-using namespace askarn;
-using namespace askarn_testing;
-
 constexpr float missing = -999.0f;
 const char* const warning =
     "           ******WARNING****** \n with <40 years of data triannual parameters may be "
     "unstable!\n";
 
-class AskarnObservedStatistics : public testing::Test {
+// The observed statistics of both cores, formed into tables of the test's own (block means added
+// in single precision, as Askarn adds them).
+class ObservedStatistics : public testing::Test {
  protected:
   void SetUp() override {
     obs_cal.fill(0.0f);
@@ -57,24 +54,77 @@ class AskarnObservedStatistics : public testing::Test {
     settings.nvar = nvar;
     settings.nyears_obs_cal = nyears;
     settings.data_kind = data_kind;
-    allocate_core_state(nvar, nyears);
-    form_observed_statistics(settings);
+    for (Array<float, 3>* a : {&obs_monthly, &obs_seasonal}) a->fill(0.0f);
+    for (RealMatrix* a : {&obs_annual, &obs_triannual}) a->fill(0.0f);
+    for (RealVector* a : {&mean_obs_triannual, &sd_obs_triannual}) a->fill(0.0f);
+    ObservedTables tables{
+        {mean_obs_daily, sd_obs_daily, lag1_obs_daily, minimum, maximum},
+        {coef_obs_daily, innov_obs_daily},
+        obs_monthly,
+        {mean_obs_monthly, sd_obs_monthly, lag1_obs_monthly, minimum, maximum},
+        {coef_obs_monthly, innov_obs_monthly},
+        obs_seasonal,
+        {mean_obs_seasonal, sd_obs_seasonal, lag1_obs_seasonal, minimum, maximum},
+        {coef_obs_seasonal, innov_obs_seasonal},
+        obs_annual,
+        {mean_obs_annual, sd_obs_annual, lag1_obs_annual, minimum, maximum},
+        {coef_obs_annual, innov_obs_annual},
+        obs_triannual,
+        {mean_obs_triannual, sd_obs_triannual, lag1_obs_triannual, minimum, maximum},
+        {coef_obs_triannual, innov_obs_triannual}};
+    const ObservedSummary summary =
+        form_observed_statistics(settings, BlockSum::single_precision, tables);
+    triannual_on = summary.triannual_on;
+    nblocks_obs = summary.n_blocks;
   }
 
   // Forms the statistics and returns what went to the console.
   std::string form(int nvar, int nyears, int data_kind) {
     settings.nvar = nvar;
     settings.nyears_obs_cal = nyears;
-    settings.data_kind = data_kind;
-    allocate_core_state(nvar, nyears);
     testing::internal::CaptureStdout();
-    form_observed_statistics(settings);
+    form_uncaptured(nvar, nyears, data_kind);
     console_end();
     return testing::internal::GetCapturedStdout();
   }
+
+  CoreSettings settings;
+  int triannual_on = 0;
+  int nblocks_obs = 0;
+  Array<float, 3> mean_obs_daily{"mean_obs_daily", {max_vars, max_months, max_days}};
+  Array<float, 3> sd_obs_daily{"sd_obs_daily", {max_vars, max_months, max_days}};
+  Array<float, 3> lag1_obs_daily{"lag1_obs_daily", {max_vars, max_months, max_days}};
+  Array<float, 4> coef_obs_daily{"coef_obs_daily", {max_months, max_days, max_vars, max_vars}};
+  Array<float, 4> innov_obs_daily{"innov_obs_daily", {max_months, max_days, max_vars, max_vars}};
+  Array<float, 3> obs_monthly{"obs_monthly", {max_vars, max_years, max_months}};
+  RealMatrix mean_obs_monthly{"mean_obs_monthly", {max_vars, max_months}};
+  RealMatrix sd_obs_monthly{"sd_obs_monthly", {max_vars, max_months}};
+  RealMatrix lag1_obs_monthly{"lag1_obs_monthly", {max_vars, max_months}};
+  Array<float, 3> coef_obs_monthly{"coef_obs_monthly", {max_months, max_vars, max_vars}};
+  Array<float, 3> innov_obs_monthly{"innov_obs_monthly", {max_months, max_vars, max_vars}};
+  Array<float, 3> obs_seasonal{"obs_seasonal", {max_vars, max_years, max_seasons}};
+  RealMatrix mean_obs_seasonal{"mean_obs_seasonal", {max_vars, max_seasons}};
+  RealMatrix sd_obs_seasonal{"sd_obs_seasonal", {max_vars, max_seasons}};
+  RealMatrix lag1_obs_seasonal{"lag1_obs_seasonal", {max_vars, max_seasons}};
+  Array<float, 3> coef_obs_seasonal{"coef_obs_seasonal", {max_seasons, max_vars, max_vars}};
+  Array<float, 3> innov_obs_seasonal{"innov_obs_seasonal", {max_seasons, max_vars, max_vars}};
+  RealMatrix obs_annual{"obs_annual", {max_vars, max_years}};
+  RealVector mean_obs_annual{"mean_obs_annual", {max_vars}};
+  RealVector sd_obs_annual{"sd_obs_annual", {max_vars}};
+  RealVector lag1_obs_annual{"lag1_obs_annual", {max_vars}};
+  RealMatrix coef_obs_annual{"coef_obs_annual", {max_vars, max_vars}};
+  RealMatrix innov_obs_annual{"innov_obs_annual", {max_vars, max_vars}};
+  RealMatrix obs_triannual{"obs_triannual", {max_vars, max_years}};
+  RealVector mean_obs_triannual{"mean_obs_triannual", {max_vars}};
+  RealVector sd_obs_triannual{"sd_obs_triannual", {max_vars}};
+  RealVector lag1_obs_triannual{"lag1_obs_triannual", {max_vars}};
+  RealMatrix coef_obs_triannual{"coef_obs_triannual", {max_vars, max_vars}};
+  RealMatrix innov_obs_triannual{"innov_obs_triannual", {max_vars, max_vars}};
+  RealVector minimum{"minimum", {max_vars}};
+  RealVector maximum{"maximum", {max_vars}};
 };
 
-TEST_F(AskarnObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiveSwitch) {
+TEST_F(ObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiveSwitch) {
   const struct {
     int nyears, nvar;
     std::vector<int> triannual_row;
@@ -84,6 +134,7 @@ TEST_F(AskarnObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiv
       {39, 1, {1, 0, 0, 0, 0}, true, 13},  {39, 3, {0, 0, 0, 0, 1}, true, 13},
       {40, 1, {1, 1, 1, 1, 1}, false, 13}, {39, 1, {0, 0, 0, -1, 0}, false, 0},
       {39, 1, {0, 0, 0, 0, 0}, false, 0},  {10, 2, {0, 1, 0, -1, 0}, true, 3},
+      {10, 3, {-1, -1, 2, 0, 0}, true, 3},
   };
   for (const auto& row : rows) {
     fill_monthly(row.nvar, row.nyears);
@@ -95,7 +146,7 @@ TEST_F(AskarnObservedStatistics, TriannualWarningBelowFortyYearsOnlyWithAPositiv
   }
 }
 
-TEST_F(AskarnObservedStatistics, MonthlyAggregatesAndThreeYearBlocks) {
+TEST_F(ObservedStatistics, MonthlyAggregatesAndThreeYearBlocks) {
   fill_monthly(2, 7);
   settings.nesting_table(5, 1) = 1;
   form(2, 7, 1);
@@ -115,7 +166,7 @@ TEST_F(AskarnObservedStatistics, MonthlyAggregatesAndThreeYearBlocks) {
   EXPECT_FLOAT_EQ(mean_obs_seasonal(1, 3), 104.07f);
 }
 
-TEST_F(AskarnObservedStatistics, TriannualOffLeavesThreeYearTablesAlone) {
+TEST_F(ObservedStatistics, TriannualOffLeavesThreeYearTablesAlone) {
   fill_monthly(1, 9);
   settings.nesting_table(5, 4) = -1;
   settings.nesting_table(4, 1) = 1;
@@ -126,7 +177,7 @@ TEST_F(AskarnObservedStatistics, TriannualOffLeavesThreeYearTablesAlone) {
   EXPECT_EQ(sd_obs_triannual(1), 0.0f);
 }
 
-TEST_F(AskarnObservedStatistics, DailyMonthIsTheMeanOfItsValidDays) {
+TEST_F(ObservedStatistics, DailyMonthIsTheMeanOfItsValidDays) {
   for (int y = 1; y <= 2; ++y)
     for (int m = 1; m <= 12; ++m)
       for (int d = 1; d <= 31; ++d) obs_cal(1, y, m, d) = (float)d;
@@ -142,7 +193,7 @@ TEST_F(AskarnObservedStatistics, DailyMonthIsTheMeanOfItsValidDays) {
   EXPECT_GT(mean_obs_daily(1, 6, 15), 0.0f);
 }
 
-TEST_F(AskarnObservedStatistics, MissingMonthIsLeftOutOfEveryStatistic) {
+TEST_F(ObservedStatistics, MissingMonthIsLeftOutOfEveryStatistic) {
   fill_monthly(2, 3);
   obs_cal(2, 2, 4, 1) = missing;
   form(2, 3, 1);
@@ -156,7 +207,7 @@ TEST_F(AskarnObservedStatistics, MissingMonthIsLeftOutOfEveryStatistic) {
   EXPECT_FLOAT_EQ(mean_obs_monthly(1, 4), 102.04f);
 }
 
-TEST_F(AskarnObservedStatistics, StatisticWithoutAnyValidValueEndsTheRunNamingIt) {
+TEST_F(ObservedStatistics, StatisticWithoutAnyValidValueEndsTheRunNamingIt) {
   struct Case {
     int data_kind;
     std::vector<std::vector<int>> gaps;  // year, month, first day, last day of variable 2
@@ -203,10 +254,10 @@ TEST_F(AskarnObservedStatistics, StatisticWithoutAnyValidValueEndsTheRunNamingIt
                   "variable 1 has no valid value in any complete three-year block");
 }
 
-TEST_F(AskarnObservedStatistics, TriannualScaleWithoutACompleteBlockEndsTheRun) {
+TEST_F(ObservedStatistics, TriannualScaleWithoutACompleteBlockEndsTheRun) {
   fill_monthly(1, 2);
   settings.nesting_table(5, 2) = 1;
-  EXPECT_RUN_ENDS(form(1, 2, 1), "at least 3 are needed");
+  EXPECT_RUN_ENDS(form_uncaptured(1, 2, 1), "at least 3 are needed");
 }
 
 }  // namespace
