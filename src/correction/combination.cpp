@@ -1,5 +1,6 @@
 #include "correction/combination.h"
 
+#include "common/data.h"
 #include "common/dimension.h"
 #include "correction/aggregation.h"
 #include "correction/value_bounds.h"
@@ -26,14 +27,22 @@ float threshold_factor(float x, float f, float t) {
   return f;
 }
 
-void combine_period(DataArray& model, int period, int nvar, int nyears, int base_year,
-                    int data_kind, const IntVector& calendar_switch,
-                    const IntMatrix& month_length_table, const IntVector& days_in_month,
-                    int months_per_year, int nseasons, const IntVector& months_in_season,
-                    const IntMatrix& season_months, float missing_value,
-                    const RealVector& threshold, const IntVector& threshold_switch,
-                    int triannual_on, int n_blocks, const RealMatrix& low, const RealMatrix& high,
-                    const CombinationSeries& series) {
+void combine_period(const CoreSettings& settings, const PassPosition& at,
+                    const CombinationSeries& series, int triannual_on, int n_blocks,
+                    const RealMatrix& low, const RealMatrix& high) {
+  DataArray& model = at.period == 1 ? model_cal : model_val;
+  const int period = at.period;
+  const int nvar = settings.nvar;
+  const int nyears = at.nyears;
+  const int base_year = at.base_year;
+  const int data_kind = settings.data_kind;
+  const int months_per_year = settings.months_per_year;
+  const int nseasons = settings.nseasons;
+  const float missing_value = settings.missing_value;
+  const IntVector& months_in_season = settings.months_in_season;
+  const IntMatrix& season_months = settings.season_months;
+  const RealVector& threshold = settings.threshold;
+  const IntVector& threshold_switch = settings.threshold_switch;
   // A period without a complete three-year block has no triannual correction to carry: its
   // years take a triannual ratio of 1 rather than a block another period left behind.
   const bool with_blocks = triannual_on == 1 && n_blocks > 0;
@@ -45,19 +54,18 @@ void combine_period(DataArray& model, int period, int nvar, int nyears, int base
       // f = triannual x annual x seasonal x monthly x daily.
       for (int v = 1; v <= nvar; ++v) {
         const float monthly =
-            ratio(series.month_result(v, y, m), series.month_reference(v, y, m), missing_aggregate);
-        const float seasonal = ratio(series.season_result(v, y, s),
-                                     series.season_reference(v, y, s), missing_aggregate);
+            ratio(series.month.result(v, y, m), series.month.reference(v, y, m), missing_aggregate);
+        const float seasonal = ratio(series.season.result(v, y, s),
+                                     series.season.reference(v, y, s), missing_aggregate);
         const float annual =
-            ratio(series.year_result(v, y), series.year_reference(v, y), missing_aggregate);
+            ratio(series.year.result(v, y), series.year.reference(v, y), missing_aggregate);
         const float triannual = with_blocks
-                                    ? ratio(series.triannual_result(v, b),
-                                            series.triannual_reference(v, b), missing_aggregate)
+                                    ? ratio(series.triannual.result(v, b),
+                                            series.triannual.reference(v, b), missing_aggregate)
                                     : 1.0f;
         coarse_product(v) = (double)triannual * annual * seasonal * monthly;
       }
-      const int length = data_month_length(data_kind, m, y, base_year, period, calendar_switch,
-                                           month_length_table, days_in_month);
+      const int length = settings.month_length(period, base_year, y, m);
       for (int d = 1; d <= length; ++d) {
         for (int v = 1; v <= nvar; ++v) {
           const float x = model(v, y, m, d);
@@ -66,8 +74,8 @@ void combine_period(DataArray& model, int period, int nvar, int nyears, int base
             continue;
           }
           const float daily = data_kind == 0
-                                  ? ratio(series.day_result(v, y, m, d),
-                                          series.day_reference(v, y, m, d), missing_value)
+                                  ? ratio(series.day.result(v, y, m, d),
+                                          series.day.reference(v, y, m, d), missing_value)
                                   : 1.0f;
           float f = (float)(coarse_product(v) * daily);
           if (threshold_switch(v) > 0) f = threshold_factor(x, f, threshold(v));
