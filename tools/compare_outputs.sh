@@ -9,8 +9,9 @@
 # every case come from BASE_BUILD's generator, so both builds read the same inputs. WORK_DIR
 # (default: a fresh temporary directory, removed when every case agrees) keeps the runs.
 # Cases: daily and monthly data, every switch on (triannual row included), every switch off,
-# switches of -1, missing values, the wet-day threshold, own calendars, other seasons, a narrow
-# window, unequal periods, and runs that end with an error before and after they begin writing.
+# switches of -1, missing values, the wet-day threshold, own calendars (alike and unlike between
+# the data sets), other seasons, a narrow window, unequal periods, and runs that end with an error
+# before and after they begin writing.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -131,6 +132,19 @@ add daily_calendar
 make_case daily_mixed_calendar --kind daily --nvar 3 --years 6 --control --data-path data/
 own_calendar "$work/daily_mixed_calendar/basic.dat" "1 0 0 1"
 add daily_mixed_calendar
+
+# Calendars that differ between the data sets: 30-day months for the raw calibration data, the
+# standard lengths without leap days for the others.
+make_case daily_unlike_calendars --kind daily --nvar 3 --years 6 --control --data-path data/
+f="$work/daily_unlike_calendars/basic.dat"
+set_after "$f" "Own calendar" "1 1 1 1"
+{
+  echo "Month lengths of the own calendars: raw cal., raw val., observed cal., observed val."
+  for days in 31 28 31 30 31 30 31 31 30 31 30 31; do
+    echo "30 $days $days $days"
+  done
+} >>"$f"
+add daily_unlike_calendars
 
 make_case daily_seasons --kind daily --nvar 3 --years 7 --control --data-path data/
 f="$work/daily_seasons/basic.dat"
