@@ -9,8 +9,9 @@
 # every case come from BASE_BUILD's generator, so both builds read the same inputs. WORK_DIR
 # (default: a fresh temporary directory, removed when every case agrees) keeps the runs.
 # Cases: daily and monthly data, every switch on (triannual row included), every switch off,
-# switches of -1, missing values, the wet-day threshold, own calendars, other seasons, a narrow
-# window, unequal periods, and runs that end with an error before and after they begin writing.
+# switches of -1, missing values, the wet-day threshold, own calendars (alike and unlike between
+# the data sets), other seasons, a narrow window, unequal periods, and runs that end with an error
+# before and after they begin writing.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -110,6 +111,20 @@ make_case daily_missing --kind daily --nvar 3 --years 8 --control --data-path da
 set_all_rows "$work/daily_missing/basic.dat" "1     1         1           1            0"
 add daily_missing
 
+# Gaps in every data set: the observed ones from the generator, every 47th model value missing and
+# the whole of July of the third year of observed variable 2.
+make_case daily_gaps --kind daily --nvar 3 --years 8 --control --data-path data/ --missing 0.01
+for f in model_cal model_val; do
+  awk 'NR > 1 && NR % 47 == 0 { $(4 + NR % 3) = "-999.000" } { print }' \
+    "$work/daily_gaps/data/$f.dat" >"$work/daily_gaps/data/$f.tmp"
+  mv "$work/daily_gaps/data/$f.tmp" "$work/daily_gaps/data/$f.dat"
+done
+year=$(awk 'NR == 2 { print $1 + 2 }' "$work/daily_gaps/data/obs_cal.dat")
+awk -v year="$year" 'NR > 1 && $1 == year && $2 == 7 { $5 = "-999.000" } { print }' \
+  "$work/daily_gaps/data/obs_cal.dat" >"$work/daily_gaps/data/obs_cal.tmp"
+mv "$work/daily_gaps/data/obs_cal.tmp" "$work/daily_gaps/data/obs_cal.dat"
+add daily_gaps
+
 make_case daily_calendar --kind daily --nvar 3 --years 6 --control --data-path data/
 own_calendar "$work/daily_calendar/basic.dat" "1 1 1 1"
 add daily_calendar
@@ -117,6 +132,19 @@ add daily_calendar
 make_case daily_mixed_calendar --kind daily --nvar 3 --years 6 --control --data-path data/
 own_calendar "$work/daily_mixed_calendar/basic.dat" "1 0 0 1"
 add daily_mixed_calendar
+
+# Calendars that differ between the data sets: 30-day months for the raw calibration data, the
+# standard lengths without leap days for the others.
+make_case daily_unlike_calendars --kind daily --nvar 3 --years 6 --control --data-path data/
+f="$work/daily_unlike_calendars/basic.dat"
+set_after "$f" "Own calendar" "1 1 1 1"
+{
+  echo "Month lengths of the own calendars: raw cal., raw val., observed cal., observed val."
+  for days in 31 28 31 30 31 30 31 31 30 31 30 31; do
+    echo "30 $days $days $days"
+  done
+} >>"$f"
+add daily_unlike_calendars
 
 make_case daily_seasons --kind daily --nvar 3 --years 7 --control --data-path data/
 f="$work/daily_seasons/basic.dat"

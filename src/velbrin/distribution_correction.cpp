@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/missing.h"
+#include "common/parallel.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
@@ -31,75 +32,49 @@ bool map_value(float& x, const Working& t, int n_t, const Calibration& c, int n_
 // Month lengths of the period being walked, (year index, month).
 IntMatrix period_month_length("period_month_length", {max_years, max_months});
 
-// The working samples of the calibration period are its calibration samples: copying them gives
-// the table that a second fill from the same series and calendar would give.
-void copy_calibration_samples() {
-  const int ranks = cdf_model_cal.upper(1);
-  const int vars = cdf_model_cal.upper(2);
-  const int months = cdf_model_cal.upper(3);
-  auto same_shape = [&]() {
-    for (int dimension = 1; dimension <= 4; ++dimension) {
-      if (cdf_working.upper(dimension) != cdf_model_cal.upper(dimension)) return false;
-    }
-    return true;
-  };
-  if (cdf_working.upper(1) < ranks || cdf_working.upper(2) < vars ||
-      cdf_working.upper(3) < months) {
-    // Grows only, so that the validation period's fill does not reallocate it in every pass.
-    cdf_working.resize({std::max(ranks, cdf_working.upper(1)), std::max(vars, cdf_working.upper(2)),
-                        std::max(months, cdf_working.upper(3)), max_days});
-  } else if (!same_shape()) {
-    cdf_working.fill(0.0f);
-  }
-  if (same_shape()) {
-    std::copy(cdf_model_cal.data(), cdf_model_cal.data() + cdf_model_cal.size(),
-              cdf_working.data());
-  } else {
-    for (int d = 1; d <= max_days; ++d)
-      for (int m = 1; m <= months; ++m)
-        for (int v = 1; v <= vars; ++v)
-          for (int r = 1; r <= ranks; ++r) cdf_working(r, v, m, d) = cdf_model_cal(r, v, m, d);
-  }
-  for (int d = 1; d <= max_days; ++d)
-    for (int m = 1; m <= max_months; ++m) cur_day_sample_size(m, d) = cal_day_sample_size(m, d);
-}
-
 void correct_daily(int period, int nvar, int window_half_width, const IntVector& days_in_month,
                    const IntVector& calendar_switch, const IntMatrix& month_length_table,
                    int months_per_year, int nyears, int base_year, float missing_value) {
+  // The calibration period's working samples are its calibration samples, read from one table.
   if (period == 1) {
     CDFSMOOTH(working_day, cal_day_sample_size, window_half_width, nvar, days_in_month, nyears,
               base_year, months_per_year, DataSetNumber::model_cal, calendar_switch,
               month_length_table, QuantileTable::model_cal);
-    copy_calibration_samples();
+    for (int d = 1; d <= max_days; ++d)
+      for (int m = 1; m <= max_months; ++m) cur_day_sample_size(m, d) = cal_day_sample_size(m, d);
   } else {
     CDFSMOOTH(working_day, cur_day_sample_size, window_half_width, nvar, days_in_month, nyears,
               base_year, months_per_year, period, calendar_switch, month_length_table,
               QuantileTable::working);
   }
+  const DaySampleTable& working_table = period == 1 ? cdf_model_cal : cdf_working;
 
-  // Every value is mapped on its own, so the walk may go calendar day by calendar day, which keeps
-  // the three samples of a day in cache while its years are mapped.
+  IntVector longest("longest", {max_months});
   for (int m = 1; m <= months_per_year; ++m) {
-    int longest = 0;
     for (int y = 1; y <= nyears; ++y) {
       period_month_length(y, m) =
           month_length(m, y, base_year, period, calendar_switch, month_length_table, days_in_month);
-      longest = std::max(longest, period_month_length(y, m));
+      longest(m) = std::max(longest(m), period_month_length(y, m));
     }
-    for (int d = 1; d <= longest; ++d) {
-      const int n_t = cur_day_sample_size(m, d);
-      const int n_c = cal_day_sample_size(m, d);
-      const int n_o = obs_day_sample_size(m, d);
-      if (n_t < 1 || n_c < 1 || n_o < 1) continue;  // an empty sample leaves the day alone
-      cdf_working.check(1, n_t);
-      cdf_model_cal.check(1, n_c);
-      cdf_obs.check(1, n_o);
-      for (int v = 1; v <= nvar; ++v) {
-        // A calendar day's sample is contiguous (rank fastest); the searches read ranks 1..n only.
-        const float* working_sample = &cdf_working(1, v, m, d);
-        const float* calibration_sample = &cdf_model_cal(1, v, m, d);
-        const float* observed_sample = &cdf_obs(1, v, m, d);
+  }
+
+  // Every value is mapped on its own from samples that the tables formed before the walk, so the
+  // variables go side by side: each walks the calendar days with its own three samples and writes
+  // only its own values.
+  parallel_for(nvar, [&](int v) {
+    DaySampleWalk working(working_table, v);
+    DaySampleWalk calibration(cdf_model_cal, v);
+    DaySampleWalk observed(cdf_obs, v);
+    for (int m = 1; m <= months_per_year; ++m) {
+      for (int d = 1; d <= longest(m); ++d) {
+        const int n_t = working.advance_to(m, d);
+        const int n_c = period == 1 ? n_t : calibration.advance_to(m, d);
+        const int n_o = observed.advance_to(m, d);
+        if (n_t < 1 || n_c < 1 || n_o < 1) continue;  // an empty sample leaves the day alone
+        // The searches read ranks 1..n of each sample only.
+        const float* working_sample = working.sample();
+        const float* calibration_sample = period == 1 ? working_sample : calibration.sample();
+        const float* observed_sample = observed.sample();
         auto t = [&](int r) { return working_sample[r - 1]; };
         auto c = [&](int r) { return calibration_sample[r - 1]; };
         auto o = [&](int r) { return observed_sample[r - 1]; };
@@ -115,7 +90,7 @@ void correct_daily(int period, int nvar, int window_half_width, const IntVector&
         }
       }
     }
-  }
+  });
 }
 
 // Monthly or seasonal scale: cells 1..count of working (variable, year index, cell).

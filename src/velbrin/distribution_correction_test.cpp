@@ -262,13 +262,11 @@ TEST_F(DistributionCorrection, DailyScaleMapsEachCalendarDayAndSkipsDaysTheObser
         }
   CDFSMOOTH(obs, obs_day_sample_size, 0, 2, days_in_month, 2, 2000, 12, 3, calendar_switch,
             month_length_table, 3);
-  // A working table of another shape, left from a longer fill of one variable.
+  // A validation table of another shape, left from a longer fill of one variable.
   IntMatrix other_sizes("other_sizes", {max_months, max_days});
   CDFSMOOTH(obs, other_sizes, 3, 1, days_in_month, 2, 2000, 12, 3, calendar_switch,
             month_length_table, 2);
   run(1, 1, 2, 0, 0, 12, 4, 2, 2, 2002, 2, 2002);
-  EXPECT_EQ(cdf_working(1, 2, 7, 15), cdf_model_cal(1, 2, 7, 15));
-  EXPECT_EQ(cdf_working(3, 1, 7, 15), 0.0f);
   for (int v = 1; v <= 2; ++v) {
     for (int m : {1, 2, 7, 12}) {
       for (int d : {1, 15, 28}) {
@@ -279,6 +277,28 @@ TEST_F(DistributionCorrection, DailyScaleMapsEachCalendarDayAndSkipsDaysTheObser
     }
     EXPECT_EQ(obs_day_sample_size(2, 29), 0);
     EXPECT_EQ(working_day(v, 2, 2, 29), 10.0f * v + 1 + 1.0f);
+  }
+
+  // Validation: the calibration samples are those of the calibration series as the calibration
+  // period's step found it (before it mapped them onto the observations), C(1) = 10 v + 2 + m / 2
+  // and C(2) = 10 v + 1 + m / 2; the larger value of a day moves by O(1) - C(1), the smaller by
+  // O(2) - C(2).
+  for (int y = 1; y <= 2; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 31; ++d)
+        for (int v = 1; v <= 2; ++v) working_day(v, y, m, d) = 10.0f * v + 3.0f * y + 0.5f * m;
+  run(1, 2, 2, 0, 0, 12, 4, 2, 2, 2002, 2, 2002);
+  for (int v = 1; v <= 2; ++v) {
+    for (int m : {1, 2, 7, 12}) {
+      for (int d : {1, 15, 28}) {
+        const double larger = 10.0f * v + 6.0f + 0.5f * m, smaller = 10.0f * v + 3.0f + 0.5f * m;
+        const double c1 = 10.0f * v + 2 + 0.5f * m, c2 = 10.0f * v + 1 + 0.5f * m;
+        EXPECT_FLOAT_EQ(working_day(v, 2, m, d), larger + obs(v, 2, m, d) - c1) << v << " " << m;
+        EXPECT_FLOAT_EQ(working_day(v, 1, m, d), smaller + obs(v, 1, m, d) - c2) << v << " " << m;
+      }
+    }
+    // February 29 of 2004 has a working and a calibration sample, but no observed one.
+    EXPECT_EQ(working_day(v, 2, 2, 29), 10.0f * v + 6.0f + 1.0f);
   }
 }
 

@@ -5,44 +5,24 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
-#include "common/temp.h"
 #include "toolkit/calendar.h"
 
 namespace velbrin {
 
-Array<float, 4> cdf_model_cal("cdf_model_cal");
-Array<float, 4> cdf_working("cdf_working");
-Array<float, 4> cdf_obs("cdf_obs");
-
 namespace {
 
-// The dates of one calendar day's moving window over all years, in sample order. The window is
-// the same for every variable, so it is shifted once per calendar day and reused.
-IntVector window_year("window_year", {max_window_values});
-IntVector window_month("window_month", {max_window_values});
-IntVector window_day("window_day", {max_window_values});
-Array<long, 1> window_offset("window_offset", {max_window_values});
-
-// Consecutive calendar days share most of their window days. The window of a day, as sorted
-// offsets, is compared with the previous day's; when few days differ, each variable's sorted
-// sample is the previous day's with the values of the days that left removed and those of the
-// days that came merged in, the same array a full sort gives.
-Array<long, 1> day_keys("day_keys", {max_window_values});
-Array<long, 1> previous_keys("previous_keys", {max_window_values});
-Array<long, 1> removed_offset("removed_offset", {max_window_values});
-Array<long, 1> added_offset("added_offset", {max_window_values});
-RealVector removed_values("removed_values", {max_window_values});
-RealVector added_values("added_values", {max_window_values});
-
 // Scratch of the radix sort: the keys of a sample and the keys after each pass.
-constexpr int radix_capacity = max_window_values;
-Array<std::uint32_t, 1> radix_keys("radix_keys", {radix_capacity});
-Array<std::uint32_t, 1> radix_passed("radix_passed", {radix_capacity});
-Array<int, 1> radix_start("radix_start", {257});
+struct SortScratch {
+  Array<std::uint32_t, 1> keys{"radix_keys", {max_window_values}};
+  Array<std::uint32_t, 1> passed{"radix_passed", {max_window_values}};
+  Array<int, 1> start{"radix_start", {257}};
+};
 
 // Key whose ascending order is the descending order of the value: negative values keep their
 // bits, non-negative ones have the lower 31 bits inverted (+0 comes just before -0).
@@ -63,21 +43,21 @@ float value_of_key(std::uint32_t key) {
 // samples (a calendar day's window over many years) go through a least-significant-digit radix
 // sort of the keys above, four passes of 8 bits; short ones through std::sort. The sort works on
 // the contiguous storage of ranges whose bounds it checks first.
-void sort_descending(RealVector& sample, int n) {
+void sort_descending(RealVector& sample, int n, SortScratch& scratch) {
   if (n <= 1) return;
   sample.check(1, n);
   float* values = &sample(1);
-  if (n < 256 || n > radix_capacity) {
+  if (n < 256 || n > max_window_values) {
     std::sort(values, values + n, std::greater<float>());
     return;
   }
-  std::uint32_t* from = radix_keys.data();
-  std::uint32_t* to = radix_passed.data();
+  std::uint32_t* from = scratch.keys.data();
+  std::uint32_t* to = scratch.passed.data();
   for (int k = 0; k < n; ++k) from[k] = descending_key(values[k]);
   for (int shift = 0; shift < 32; shift += 8) {
     // start[digit + 1] counts the keys of digit; then start[digit] is the first place of its run.
-    radix_start.fill(0);
-    int* start = radix_start.data();
+    scratch.start.fill(0);
+    int* start = scratch.start.data();
     for (int k = 0; k < n; ++k) ++start[((from[k] >> shift) & 0xFFu) + 1];
     for (int digit = 1; digit <= 256; ++digit) start[digit] += start[digit - 1];
     for (int k = 0; k < n; ++k) to[start[(from[k] >> shift) & 0xFFu]++] = from[k];
@@ -113,43 +93,75 @@ bool merge_window(const float* previous, int n_previous, const float* removed, i
   return r == n_removed && out == n;
 }
 
+// The calendar of a data set and the moving window: what the windows of a fill depend on.
+struct WindowCalendar {
+  int window_half_width = 0;
+  int nyears = 0;
+  int base_year = 0;
+  int months_per_year = 0;
+  int data_set = 0;
+  IntVector days_in_month{"window days_in_month"};
+  IntVector calendar_switch{"window calendar_switch"};
+  IntMatrix month_length_table{"window month_length_table"};
+};
+
+template <typename T, int Rank>
+bool same_array(const Array<T, Rank>& a, const Array<T, Rank>& b) {
+  for (int d = 1; d <= Rank; ++d) {
+    if (a.lower(d) != b.lower(d) || a.upper(d) != b.upper(d)) return false;
+  }
+  return std::equal(a.data(), a.data() + a.size(), b.data());
+}
+
+bool same_calendar(const WindowCalendar& a, const WindowCalendar& b) {
+  return a.window_half_width == b.window_half_width && a.nyears == b.nyears &&
+         a.base_year == b.base_year && a.months_per_year == b.months_per_year &&
+         a.data_set == b.data_set && same_array(a.days_in_month, b.days_in_month) &&
+         same_array(a.calendar_switch, b.calendar_switch) &&
+         same_array(a.month_length_table, b.month_length_table);
+}
+
 // Number of calendar days of month m in the data set's calendar (February has 29 in the
 // standard calendar; the leap-year rule is applied per year while the window is collected).
-int calendar_days(int month, int data_set, const IntVector& calendar_switch,
-                  const IntMatrix& month_length_table, const IntVector& days_in_month) {
-  int length =
-      calendar_switch(data_set) != 0 ? month_length_table(month, data_set) : days_in_month(month);
+int calendar_days(const WindowCalendar& c, int month) {
+  const int length = c.calendar_switch(c.data_set) != 0 ? c.month_length_table(month, c.data_set)
+                                                        : c.days_in_month(month);
   if (length > max_days) {
-    fail("month " + std::to_string(month) + " of data set " + std::to_string(data_set) + " has " +
+    fail("month " + std::to_string(month) + " of data set " + std::to_string(c.data_set) + " has " +
          std::to_string(length) + " days, more than " + std::to_string(max_days));
   }
   return length;
 }
 
-// Collects the window dates of calendar day (m, d) into window_year/month/day; returns their
-// number. With store false only counts them.
-int collect_window(int month, int day, int window_half_width, const IntVector& days_in_month,
-                   int nyears, int base_year, int months_per_year, int data_set,
-                   const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                   bool store) {
+// Where day (y, m, d) of a variable is kept in a table: slots in the order of the days in a data
+// array, so that the slots of a window, sorted, list its days in the order of their values in
+// the series, and a fill reads the series in storage order.
+int day_slot(const WindowCalendar& c, int year_index, int month, int day) {
+  return year_index + c.nyears * ((month - 1) + c.months_per_year * (day - 1));
+}
+
+// Collects the slots of the window days of calendar day (m, d) in window order (years 1..nyears,
+// within a year the days d - w .. d + w) into slots(1..n); returns n.
+int collect_window(const WindowCalendar& c, int month, int day, Array<int, 1>& slots) {
   int n = 0;
-  for (int y = 1; y <= nyears; ++y) {
-    if (month == 2 && calendar_switch(data_set) == 0) {
+  for (int y = 1; y <= c.nyears; ++y) {
+    if (month == 2 && c.calendar_switch(c.data_set) == 0) {
       int february = 0;
-      DAYCOUNT(base_year, y, february);
+      DAYCOUNT(c.base_year, y, february);
       if (february < day) continue;
     }
-    for (int j = day - window_half_width; j <= day + window_half_width; ++j) {
+    for (int j = day - c.window_half_width; j <= day + c.window_half_width; ++j) {
       int year_index = y;
       int shifted_month = month;
       int shifted_day = j;
       int end_flag = 0;
       if (j < 1) {
-        DAY_NEG(year_index, shifted_month, shifted_day, months_per_year, base_year, data_set,
-                calendar_switch, month_length_table, 0, days_in_month, max_months, end_flag);
+        DAY_NEG(year_index, shifted_month, shifted_day, c.months_per_year, c.base_year, c.data_set,
+                c.calendar_switch, c.month_length_table, 0, c.days_in_month, max_months, end_flag);
       } else {
-        DAY_POS(year_index, shifted_month, shifted_day, months_per_year, base_year, data_set,
-                calendar_switch, month_length_table, days_in_month, nyears, max_months, end_flag);
+        DAY_POS(year_index, shifted_month, shifted_day, c.months_per_year, c.base_year, c.data_set,
+                c.calendar_switch, c.month_length_table, c.days_in_month, c.nyears, max_months,
+                end_flag);
       }
       if (end_flag == 1) continue;
       ++n;
@@ -158,17 +170,111 @@ int collect_window(int month, int day, int window_half_width, const IntVector& d
              std::to_string(day) + " holds more than " + std::to_string(max_window_values) +
              " values");
       }
-      if (store) {
-        window_year(n) = year_index;
-        window_month(n) = shifted_month;
-        window_day(n) = shifted_day;
-      }
+      slots(n) = day_slot(c, year_index, shifted_month, shifted_day);
     }
   }
   return n;
 }
 
+// One calendar day's window. Consecutive calendar days share most of their window days: when few
+// differ, the day is incremental and its sample is the day before's with the values of the
+// `removed` slots from `first` on taken out and those of the `added` slots after them merged in,
+// the same array a full sort gives. Any other day's sample is the values of its n slots from
+// `first` on, in window order, sorted.
+struct WindowDay {
+  int month = 0;
+  int day = 0;
+  int n = 0;
+  bool incremental = false;
+  int first = 0;
+  int removed = 0;
+  int added = 0;
+};
+
 }  // namespace
+
+struct DaySampleTable::Store {
+  explicit Store(const char* table_name) : name(table_name) {}
+  const char* name;
+  bool planned = false;  // calendar, days and slots describe the windows of a fill
+  WindowCalendar calendar;
+  int nvar = 0;
+  int longest = 0;  // longest sample of the calendar
+  // The series as filled, (slot, variable); a variable's values are adjacent, so that one walk
+  // reads one block. Grows only, so that fills of different lengths do not reallocate it.
+  RealMatrix values{"day sample values"};
+  Array<WindowDay, 1> days{"window days", {max_months * max_days}};
+  int n_days = 0;
+  Array<int, 1> slots{"window slots"};
+
+  void plan(const WindowCalendar& c);
+};
+
+// The windows of every calendar day of c, in calendar order, and the slots each day needs.
+void DaySampleTable::Store::plan(const WindowCalendar& c) {
+  planned = false;
+  n_days = 0;
+  longest = 0;
+  std::vector<int> pool;
+  Array<int, 1> window("window", {max_window_values});
+  Array<int, 1> keys("window keys", {max_window_values});
+  Array<int, 1> previous_keys("previous window keys", {max_window_values});
+  Array<int, 1> removed("removed slots", {max_window_values});
+  Array<int, 1> added("added slots", {max_window_values});
+  int n_previous = 0;
+  for (int m = 1; m <= c.months_per_year; ++m) {
+    const int length = calendar_days(c, m);
+    for (int d = 1; d <= length; ++d) {
+      const int n = collect_window(c, m, d, window);
+      for (int k = 1; k <= n; ++k) keys(k) = window(k);
+      if (n >= 1) std::sort(&keys(1), &keys(1) + n);
+
+      // The window days that left and came in since the previous calendar day, as multisets.
+      int n_removed = 0, n_added = 0;
+      bool incremental = false;
+      if (n_days >= 1 && n >= 1) {
+        int i = 1, j = 1;
+        while (i <= n_previous || j <= n) {
+          if (j > n || (i <= n_previous && previous_keys(i) < keys(j))) {
+            removed(++n_removed) = previous_keys(i++);
+          } else if (i > n_previous || keys(j) < previous_keys(i)) {
+            added(++n_added) = keys(j++);
+          } else {
+            ++i;
+            ++j;
+          }
+        }
+        incremental = 4 * (n_removed + n_added) <= n;
+      }
+
+      WindowDay& day = days(++n_days);
+      day = WindowDay{m, d, n, incremental, static_cast<int>(pool.size()) + 1, 0, 0};
+      if (incremental) {
+        day.removed = n_removed;
+        day.added = n_added;
+        for (int k = 1; k <= n_removed; ++k) pool.push_back(removed(k));
+        for (int k = 1; k <= n_added; ++k) pool.push_back(added(k));
+      } else {
+        for (int k = 1; k <= n; ++k) pool.push_back(window(k));
+      }
+      for (int k = 1; k <= n; ++k) previous_keys(k) = keys(k);
+      n_previous = n;
+      longest = std::max(longest, n);
+    }
+  }
+  slots.resize({static_cast<int>(pool.size())});
+  std::copy(pool.begin(), pool.end(), slots.data());
+  calendar = c;
+  planned = true;
+}
+
+DaySampleTable::DaySampleTable(const char* name) : store_(std::make_unique<Store>(name)) {}
+DaySampleTable::~DaySampleTable() = default;
+int DaySampleTable::nvar() const { return store_->nvar; }
+
+DaySampleTable cdf_model_cal("cdf_model_cal");
+DaySampleTable cdf_working("cdf_working");
+DaySampleTable cdf_obs("cdf_obs");
 
 void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_width, int nvar,
                const IntVector& days_in_month, int nyears, int base_year, int months_per_year,
@@ -179,98 +285,128 @@ void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_
   if (months_per_year > max_months) fail("more than " + std::to_string(max_months) + " months");
   if (data_set < 1 || data_set > n_data_sets) fail("data set " + std::to_string(data_set));
 
-  Array<float, 4>* table = nullptr;
+  DaySampleTable* table = nullptr;
   if (selector == QuantileTable::model_cal) table = &cdf_model_cal;
   if (selector == QuantileTable::working) table = &cdf_working;
   if (selector == QuantileTable::obs) table = &cdf_obs;
 
-  // Size the table from the longest sample of this fill; it only grows, so alternating periods
-  // of different lengths do not reallocate it.
-  int longest = 0;
-  for (int m = 1; m <= months_per_year; ++m) {
-    int length = calendar_days(m, data_set, calendar_switch, month_length_table, days_in_month);
-    for (int d = 1; d <= length; ++d) {
-      longest = std::max(longest, collect_window(m, d, window_half_width, days_in_month, nyears,
-                                                 base_year, months_per_year, data_set,
-                                                 calendar_switch, month_length_table, false));
-    }
+  WindowCalendar c;
+  c.window_half_width = window_half_width;
+  c.nyears = nyears;
+  c.base_year = base_year;
+  c.months_per_year = months_per_year;
+  c.data_set = data_set;
+  c.days_in_month = days_in_month;
+  c.calendar_switch = calendar_switch;
+  c.month_length_table = month_length_table;
+
+  // The windows of a calendar are the same in every pass: they are planned once and kept.
+  DaySampleTable::Store sizes_only("sizes only");
+  DaySampleTable::Store& store = table != nullptr ? table->store() : sizes_only;
+  if (!store.planned || !same_calendar(store.calendar, c)) store.plan(c);
+  for (int k = 1; k <= store.n_days; ++k) {
+    const WindowDay& day = store.days(k);
+    sample_size(day.month, day.day) = day.n;
   }
-  if (table != nullptr) {
-    if (table->upper(1) < longest || table->upper(2) < nvar || table->upper(3) < months_per_year) {
-      table->resize({std::max(longest, table->upper(1)), std::max(nvar, table->upper(2)),
-                     std::max(months_per_year, table->upper(3)), max_days});
+  if (table == nullptr) return;
+
+  const int slots = nyears * std::max(months_per_year, 0) * max_days;
+  if (store.values.upper(1) < slots || store.values.upper(2) < nvar) {
+    store.values.resize(
+        {std::max(slots, store.values.upper(1)), std::max(nvar, store.values.upper(2))});
+  }
+  store.nvar = 0;
+  for (int d = 1; d <= max_days; ++d)
+    for (int m = 1; m <= months_per_year; ++m)
+      for (int y = 1; y <= nyears; ++y)
+        for (int v = 1; v <= nvar; ++v) store.values(day_slot(c, y, m, d), v) = series(v, y, m, d);
+  store.nvar = std::max(nvar, 0);
+}
+
+struct DaySampleWalk::State {
+  State(const DaySampleTable::Store& table_store, int v) : store(table_store), variable(v) {
+    const int capacity = std::max(store.longest, 1);
+    current.resize({capacity});
+    previous.resize({capacity});
+    removed.resize({capacity});
+    added.resize({capacity});
+  }
+  const DaySampleTable::Store& store;
+  const int variable;
+  int next = 1;            // the next day of the table's calendar to form
+  int month = 0, day = 0;  // the day last advanced to
+  int n_current = 0;       // size of the last day formed
+  RealVector current{"walk sample"};
+  RealVector previous{"walk previous sample"};
+  RealVector removed{"walk removed values"};
+  RealVector added{"walk added values"};
+  Array<int, 1> window{"walk window", {max_window_values}};
+  SortScratch scratch;
+
+  void form(const WindowDay& day);
+};
+
+// Forms the sample of day from the day before's, as the fill's plan says. Values go into each
+// sort in slot order or window order, as in a sort of the series' own values: +0 and -0 compare
+// equal, and the order a sort leaves them in depends on the order it was given.
+void DaySampleWalk::State::form(const WindowDay& w) {
+  std::swap(current, previous);
+  const int n_previous = n_current;
+  const int v = variable;
+  bool merged = false;
+  if (w.incremental) {
+    for (int k = 1; k <= w.removed; ++k) removed(k) = store.values(store.slots(w.first + k - 1), v);
+    for (int k = 1; k <= w.added; ++k)
+      added(k) = store.values(store.slots(w.first + w.removed + k - 1), v);
+    sort_descending(removed, w.removed, scratch);
+    sort_descending(added, w.added, scratch);
+    merged = merge_window(&previous(1), n_previous, &removed(1), w.removed, &added(1), w.added,
+                          &current(1), w.n);
+  }
+  if (!merged) {
+    if (w.incremental) {
+      // Only values that compare unequal to themselves make a merge fail; the sample is then
+      // sorted afresh from its window in window order, as for any other day.
+      collect_window(store.calendar, w.month, w.day, window);
+      for (int k = 1; k <= w.n; ++k) current(k) = store.values(window(k), v);
     } else {
-      table->fill(0.0f);
+      for (int k = 1; k <= w.n; ++k) current(k) = store.values(store.slots(w.first + k - 1), v);
     }
+    sort_descending(current, w.n, scratch);
   }
+  n_current = w.n;
+}
 
-  int n_previous = 0;
-  int previous_month = 0, previous_day = 0;
-  for (int m = 1; m <= months_per_year; ++m) {
-    int length = calendar_days(m, data_set, calendar_switch, month_length_table, days_in_month);
-    for (int d = 1; d <= length; ++d) {
-      int n = collect_window(m, d, window_half_width, days_in_month, nyears, base_year,
-                             months_per_year, data_set, calendar_switch, month_length_table, true);
-      if (nvar >= 1) series.check(1, nvar);
-      // Where each window day's values start; the variables of a day are adjacent. Taking the
-      // element of variable 1 checks the date against the series' bounds.
-      const float* values = series.data();
-      for (int k = 1; k <= n; ++k) {
-        window_offset(k) = &series(1, window_year(k), window_month(k), window_day(k)) - values;
-        day_keys(k) = window_offset(k);
-      }
-      if (n >= 1) std::sort(&day_keys(1), &day_keys(1) + n);
-
-      // The window days that left and came in since the previous calendar day, as multisets.
-      int n_removed = 0, n_added = 0;
-      bool incremental = false;
-      if (table != nullptr && previous_month != 0 && n >= 1) {
-        int i = 1, j = 1;
-        while (i <= n_previous || j <= n) {
-          if (j > n || (i <= n_previous && previous_keys(i) < day_keys(j))) {
-            removed_offset(++n_removed) = previous_keys(i++);
-          } else if (i > n_previous || day_keys(j) < previous_keys(i)) {
-            added_offset(++n_added) = day_keys(j++);
-          } else {
-            ++i;
-            ++j;
-          }
-        }
-        incremental = 4 * (n_removed + n_added) <= n;
-      }
-
-      if (n >= 1) work_x.check(1, n);
-      for (int v = 1; v <= nvar; ++v) {
-        float* sample = n >= 1 ? &work_x(1) : nullptr;
-        bool merged = false;
-        if (incremental) {
-          for (int k = 1; k <= n_removed; ++k)
-            removed_values(k) = values[removed_offset(k) + (v - 1)];
-          for (int k = 1; k <= n_added; ++k) added_values(k) = values[added_offset(k) + (v - 1)];
-          sort_descending(removed_values, n_removed);
-          sort_descending(added_values, n_added);
-          table->check(1, n_previous);
-          merged = merge_window(&(*table)(1, v, previous_month, previous_day), n_previous,
-                                n_removed >= 1 ? &removed_values(1) : nullptr, n_removed,
-                                n_added >= 1 ? &added_values(1) : nullptr, n_added, sample, n);
-        }
-        if (!merged) {
-          for (int k = 1; k <= n; ++k) sample[k - 1] = values[window_offset(k) + (v - 1)];
-          sort_descending(work_x, n);
-        }
-        if (table != nullptr && n >= 1) {
-          table->check(1, n);
-          std::copy(sample, sample + n, &(*table)(1, v, m, d));
-        }
-      }
-      sample_size(m, d) = n;
-      for (int k = 1; k <= n; ++k) previous_keys(k) = day_keys(k);
-      n_previous = n;
-      previous_month = m;
-      previous_day = d;
-    }
+DaySampleWalk::DaySampleWalk(const DaySampleTable& table, int variable)
+    : state_(std::make_unique<State>(table.store(), variable)) {
+  if (variable < 1 || variable > table.nvar()) {
+    fail(std::string("variable ") + std::to_string(variable) + " of " + table.store().name +
+         " is outside 1 to " + std::to_string(table.nvar()));
   }
 }
+
+DaySampleWalk::~DaySampleWalk() = default;
+
+int DaySampleWalk::advance_to(int month, int day) {
+  State& s = *state_;
+  if (month < s.month || (month == s.month && day < s.day)) {
+    fail(std::string("the walk over ") + s.store.name + " goes back from month " +
+         std::to_string(s.month) + ", day " + std::to_string(s.day));
+  }
+  s.month = month;
+  s.day = day;
+  while (s.next <= s.store.n_days) {
+    const WindowDay& w = s.store.days(s.next);
+    if (w.month > month || (w.month == month && w.day > day)) break;
+    s.form(w);
+    ++s.next;
+  }
+  if (s.next == 1) return 0;
+  const WindowDay& last = s.store.days(s.next - 1);
+  return last.month == month && last.day == day ? last.n : 0;
+}
+
+const float* DaySampleWalk::sample() const { return &state_->current(1); }
 
 void CDFMS(const Array<float, 3>& aggregates, int nvar, int nyears, Array<float, 3>& sorted,
            int count, int var_extent, int year_extent, int extent) {
@@ -279,10 +415,11 @@ void CDFMS(const Array<float, 3>& aggregates, int nvar, int nyears, Array<float,
          std::to_string(count) + " months or seasons exceed the capacity");
   }
   RealVector sample("CDFMS sample", {std::max(year_extent, 1)});
+  SortScratch scratch;
   for (int v = 1; v <= nvar; ++v) {
     for (int j = 1; j <= count; ++j) {
       for (int y = 1; y <= nyears; ++y) sample(y) = aggregates(v, y, j);
-      sort_descending(sample, nyears);
+      sort_descending(sample, nyears, scratch);
       for (int r = 1; r <= nyears; ++r) sorted(v, j, r) = sample(r);
     }
   }
@@ -295,9 +432,10 @@ void CDFY(const RealMatrix& series, int nvar, int nyears, RealMatrix& sorted, in
          " years exceed the capacity");
   }
   RealVector sample("CDFY sample", {std::max(year_extent, 1)});
+  SortScratch scratch;
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) sample(y) = series(v, y);
-    sort_descending(sample, nyears);
+    sort_descending(sample, nyears, scratch);
     for (int r = 1; r <= nyears; ++r) sorted(v, r) = sample(r);
   }
 }

@@ -1,34 +1,69 @@
 #pragma once
+#include <memory>
+
 #include "common/array.h"
 
 namespace velbrin {
 
-// The quantile tables: per variable and calendar day the sorted moving-window sample of one daily
-// series, in descending order (rank 1 the largest). Indexed (rank, variable, month, day) with the
-// rank fastest, so that one calendar day's sample is contiguous. Each table is sized from the run
-// when it is first filled (ranks up to the longest sample of the fill, variables up to nvar) and
-// grows only when a later fill needs more; ranks beyond a calendar day's sample size hold 0.
-//   cdf_model_cal  selector 1: the calibration period's daily working series (both periods read it)
-//   cdf_working    selector 2: the daily working series of the period being corrected
-//   cdf_obs        selector 3: obs_cal, filled once per run before the first pass
-extern Array<float, 4> cdf_model_cal;
-extern Array<float, 4> cdf_working;
-extern Array<float, 4> cdf_obs;
+// A daily quantile table: per variable and calendar day the sorted moving-window sample of one
+// daily series, in descending order (rank 1 the largest). The table keeps the series as it was
+// filled and the window of every calendar day, not the samples: a DaySampleWalk forms one
+// variable's samples day after day, each from the day before's by the window days that leave and
+// enter, so a run holds one sample per walk rather than every calendar day of every variable.
+class DaySampleTable {
+ public:
+  explicit DaySampleTable(const char* name);
+  ~DaySampleTable();
+  // Variables 1..nvar() of the last fill; 0 before the first.
+  int nvar() const;
 
-// Clears the table chosen by selector (1 cdf_model_cal, 2 cdf_working, 3 cdf_obs; any other value
-// fills none) and fills it with the sorted moving-window sample of every variable 1..nvar and
+  // The table's storage, defined with the fill and the walk.
+  struct Store;
+  Store& store() const { return *store_; }
+
+ private:
+  std::unique_ptr<Store> store_;
+};
+
+// The three tables:
+//   cdf_model_cal  selector 1: the calibration period's daily working series (both periods read it)
+//   cdf_working    selector 2: the daily working series of the validation period
+//   cdf_obs        selector 3: obs_cal, filled once per run before the first pass
+extern DaySampleTable cdf_model_cal;
+extern DaySampleTable cdf_working;
+extern DaySampleTable cdf_obs;
+
+// Fills the table chosen by selector (1 cdf_model_cal, 2 cdf_working, 3 cdf_obs; any other value
+// fills none) with variables 1..nvar of series, whose samples are the moving windows of every
 // calendar day of data set data_set's calendar: the days d - w .. d + w of every year index
 // 1..nyears, shifted across month and year ends, left out where they fall outside the years; in
 // the standard calendar February 29 pools the leap years only. No value is left out for its value.
 // sample_size(m, d) receives each calendar day's sample size; entries of days outside the
-// calendar keep their content. work_x holds the last sample built. A sample of more than
-// max_window_values values ends the run.
+// calendar keep their content. A sample of more than max_window_values values ends the run.
 // Called by the observed statistics (selector 3, data set 3, daily data only) and by the daily
-// distribution correction (selector 1 in the calibration period, selector 2 in every period).
+// distribution correction (selector 1 in the calibration period, 2 in the validation period).
 void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_width, int nvar,
                const IntVector& days_in_month, int nyears, int base_year, int months_per_year,
                int data_set, const IntVector& calendar_switch, const IntMatrix& month_length_table,
                int selector);
+
+// One variable's samples of a table, formed in calendar order. A walk holds its own storage, so
+// walks of different variables may run side by side; their table must not be refilled meanwhile.
+class DaySampleWalk {
+ public:
+  DaySampleWalk(const DaySampleTable& table, int variable);
+  ~DaySampleWalk();
+  // Forms the samples of the table's calendar days up to (month, day), which must not come
+  // before the day of the last call, and returns the size of that day's sample: 0 for a day
+  // outside the calendar of the table's fill.
+  int advance_to(int month, int day);
+  // Ranks 1..size of the sample of the day last advanced to, as contiguous storage.
+  const float* sample() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Sorts, per variable 1..nvar and month or season j = 1..count, aggregates(v, 1..nyears, j) in
 // descending order into sorted(v, j, 1..nyears); ranks beyond nyears are not written.

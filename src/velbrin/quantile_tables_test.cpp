@@ -46,10 +46,11 @@ struct DailySet {
   }
 };
 
-std::vector<float> ranks(const Array<float, 4>& table, int v, int m, int d, int n) {
-  std::vector<float> out;
-  for (int r = 1; r <= n; ++r) out.push_back(table(r, v, m, d));
-  return out;
+// The sample of variable v on calendar day (m, d), from a walk of its own.
+std::vector<float> ranks(const DaySampleTable& table, int v, int m, int d) {
+  DaySampleWalk walk(table, v);
+  const int n = walk.advance_to(m, d);
+  return std::vector<float>(walk.sample(), walk.sample() + n);
 }
 
 TEST(Cdfsmooth, WindowSamplesAreSortedAndCrossMonthAndYearEnds) {
@@ -67,7 +68,7 @@ TEST(Cdfsmooth, WindowSamplesAreSortedAndCrossMonthAndYearEnds) {
                 DailySet::value(v, 2, 2, 28), DailySet::value(v, 2, 3, 1),
                 DailySet::value(v, 2, 3, 2),  DailySet::value(v, 2, 3, 3)};
     std::sort(expected.begin(), expected.end(), std::greater<float>());
-    EXPECT_EQ(ranks(cdf_obs, v, 3, 1, 10), expected);
+    EXPECT_EQ(ranks(cdf_obs, v, 3, 1), expected);
   }
   EXPECT_EQ(set.sample_size(3, 1), 10);
 
@@ -78,12 +79,12 @@ TEST(Cdfsmooth, WindowSamplesAreSortedAndCrossMonthAndYearEnds) {
               DailySet::value(1, 2, 12, 30), DailySet::value(1, 2, 12, 31)};
   std::sort(expected.begin(), expected.end(), std::greater<float>());
   EXPECT_EQ(set.sample_size(12, 31), 8);
-  EXPECT_EQ(ranks(cdf_obs, 1, 12, 31, 8), expected);
+  EXPECT_EQ(ranks(cdf_obs, 1, 12, 31), expected);
   // January 1 lacks the two days before it in year 1 only.
   EXPECT_EQ(set.sample_size(1, 1), 8);
   // February 29 holds the window of the leap year only.
   EXPECT_EQ(set.sample_size(2, 29), 5);
-  EXPECT_EQ(cdf_obs(6, 1, 2, 29), 0.0f);
+  EXPECT_EQ(ranks(cdf_obs, 2, 2, 29).size(), 5u);
   // A mid-year day has the full 2 x 5 values.
   EXPECT_EQ(set.sample_size(7, 15), 10);
 }
@@ -111,9 +112,8 @@ TEST(Cdfsmooth, SampleSizesForCalendarEdgeCases) {
     set.fill_unique(1);
     set.cdfsmooth(c.w, 1, 2);
     EXPECT_EQ(set.sample_size(c.month, c.day), c.expected_size) << c.name;
-    for (int r = c.expected_size + 1; r <= cdf_working.upper(1); ++r) {
-      ASSERT_EQ(cdf_working(r, 1, c.month, c.day), 0.0f) << c.name << " rank " << r;
-    }
+    DaySampleWalk walk(cdf_working, 1);
+    EXPECT_EQ(walk.advance_to(c.month, c.day), c.expected_size) << c.name;
   }
 }
 
@@ -124,41 +124,39 @@ TEST(Cdfsmooth, MissingValuesAndTiesEnterTheSample) {
       for (int d = 1; d <= 31; ++d) set.series(1, y, m, d) = 5.0f;
   set.series(1, 2, 4, 10) = -999.0f;
   set.cdfsmooth(0, 1, 1);
-  EXPECT_EQ(ranks(cdf_model_cal, 1, 4, 10, 3), (std::vector<float>{5.0f, 5.0f, -999.0f}));
-  EXPECT_EQ(ranks(cdf_model_cal, 1, 4, 11, 3), (std::vector<float>{5.0f, 5.0f, 5.0f}));
+  EXPECT_EQ(ranks(cdf_model_cal, 1, 4, 10), (std::vector<float>{5.0f, 5.0f, -999.0f}));
+  EXPECT_EQ(ranks(cdf_model_cal, 1, 4, 11), (std::vector<float>{5.0f, 5.0f, 5.0f}));
 }
 
-TEST(Cdfsmooth, RefillClearsTheOldSamplesAndTouchesNoOtherTable) {
+TEST(Cdfsmooth, RefillReplacesTheOldSamplesAndTouchesNoOtherTable) {
   DailySet big(6, 2000);
   big.fill_unique(2);
   big.cdfsmooth(3, 2, 2);
   DailySet other(2, 2000);
   other.fill_unique(1);
   other.cdfsmooth(0, 1, 1);
-  const float kept = cdf_working(1, 2, 5, 5);
-  EXPECT_NE(kept, 0.0f);
+  EXPECT_EQ(ranks(cdf_working, 2, 5, 5).size(), 42u);
 
   DailySet small(1, 2000);
   small.fill_unique(1);
   small.cdfsmooth(0, 1, 2);
   EXPECT_EQ(small.sample_size(5, 5), 1);
-  EXPECT_EQ(cdf_working(1, 1, 5, 5), DailySet::value(1, 1, 5, 5));
-  EXPECT_EQ(cdf_working(2, 1, 5, 5), 0.0f);
-  EXPECT_EQ(cdf_working(1, 2, 5, 5), 0.0f);  // variable 2 is beyond nvar now: cleared
-  EXPECT_EQ(cdf_model_cal(1, 1, 5, 5), DailySet::value(1, 2, 5, 5));
+  EXPECT_EQ(ranks(cdf_working, 1, 5, 5), (std::vector<float>{DailySet::value(1, 1, 5, 5)}));
+  EXPECT_EQ(cdf_working.nvar(), 1);
+  EXPECT_RUN_ENDS(DaySampleWalk(cdf_working, 2), "variable 2 of cdf_working");
+  EXPECT_EQ(ranks(cdf_model_cal, 1, 5, 5),
+            (std::vector<float>{DailySet::value(1, 2, 5, 5), DailySet::value(1, 1, 5, 5)}));
 }
 
 TEST(Cdfsmooth, UnknownSelectorReturnsSizesAndFillsNoTable) {
   DailySet set(2, 2000);
   set.fill_unique(1);
   set.cdfsmooth(1, 1, 3);
-  const float before = cdf_obs(1, 1, 6, 6);
+  const std::vector<float> before = ranks(cdf_obs, 1, 6, 6);
   set.series(1, 1, 6, 6) = 1.0e7f;
   set.cdfsmooth(4, 1, 7);
   EXPECT_EQ(set.sample_size(6, 6), 18);
-  EXPECT_EQ(cdf_obs(1, 1, 6, 6), before);
-  // work_x holds the last sample built: December 31 of the only variable.
-  EXPECT_EQ(work_x(1), DailySet::value(1, 2, 12, 31));
+  EXPECT_EQ(ranks(cdf_obs, 1, 6, 6), before);
 }
 
 TEST(Cdfsmooth, LongSamplesWithTiesNegativesAndSignedZerosSortLikeAnyOtherSort) {
@@ -178,11 +176,13 @@ TEST(Cdfsmooth, LongSamplesWithTiesNegativesAndSignedZerosSortLikeAnyOtherSort) 
     for (int d = 8; d <= 22; ++d) expected.push_back(set.series(1, y, 7, d));
   std::sort(expected.begin(), expected.end(), std::greater<float>());
   ASSERT_EQ(set.sample_size(7, 15), 300);
-  EXPECT_EQ(ranks(cdf_obs, 1, 7, 15, 300), expected);
+  EXPECT_EQ(ranks(cdf_obs, 1, 7, 15), expected);
+  DaySampleWalk walk(cdf_obs, 1);
   for (int m = 1; m <= 12; ++m)
-    for (int d = 1; d <= 31; ++d)
-      for (int r = 2; r <= set.sample_size(m, d); ++r)
-        ASSERT_GE(cdf_obs(r - 1, 1, m, d), cdf_obs(r, 1, m, d));
+    for (int d = 1; d <= 31; ++d) {
+      const int n = walk.advance_to(m, d);
+      for (int r = 2; r <= n; ++r) ASSERT_GE(walk.sample()[r - 2], walk.sample()[r - 1]);
+    }
 }
 
 // The moving-window sample of (m, d) gathered with the date shifts and sorted afresh.
@@ -236,6 +236,8 @@ TEST(Cdfsmooth, EveryCalendarDayHoldsItsFullySortedWindow) {
         for (int d = 1; d <= 31; ++d)
           for (int v = 1; v <= 2; ++v) set.series(v, y, m, d) = pick(random) * 0.5f;
     set.cdfsmooth(c.w, 2, 1);
+    DaySampleWalk first(cdf_model_cal, 1), second(cdf_model_cal, 2);
+    DaySampleWalk* walks[2] = {&first, &second};
     for (int m = 1; m <= 12; ++m) {
       const int days =
           c.own_month_lengths.empty() ? set.days_in_month(m) : c.own_month_lengths[m - 1];
@@ -243,12 +245,53 @@ TEST(Cdfsmooth, EveryCalendarDayHoldsItsFullySortedWindow) {
         for (int v = 1; v <= 2; ++v) {
           const std::vector<float> expected = reference_sample(set, v, m, d, c.w);
           ASSERT_EQ(set.sample_size(m, d), static_cast<int>(expected.size())) << c.name;
-          ASSERT_EQ(ranks(cdf_model_cal, v, m, d, set.sample_size(m, d)), expected)
+          const int n = walks[v - 1]->advance_to(m, d);
+          const float* sample = walks[v - 1]->sample();
+          ASSERT_EQ(std::vector<float>(sample, sample + n), expected)
               << c.name << ": variable " << v << ", " << m << "/" << d;
         }
       }
     }
   }
+}
+
+TEST(Cdfsmooth, TableKeepsTheSeriesAsFilledUntilTheNextFill) {
+  DailySet set(3, 2000);
+  set.fill_unique(1);
+  set.cdfsmooth(2, 1, 1);
+  const std::vector<float> before = reference_sample(set, 1, 6, 6, 2);
+  set.series(1, 2, 6, 7) = 1.0e7f;
+  EXPECT_EQ(ranks(cdf_model_cal, 1, 6, 6), before);
+  // The same calendar again: the samples follow the new values.
+  set.cdfsmooth(2, 1, 1);
+  const std::vector<float> after = reference_sample(set, 1, 6, 6, 2);
+  EXPECT_EQ(after.front(), 1.0e7f);
+  EXPECT_EQ(ranks(cdf_model_cal, 1, 6, 6), after);
+  EXPECT_EQ(ranks(cdf_model_cal, 1, 6, 9), reference_sample(set, 1, 6, 9, 2));
+}
+
+TEST(DaySampleWalk, FormsTheDaysItSkipsAndGoesOnlyForward) {
+  DailySet set(4, 2001);
+  set.fill_unique(2);
+  set.cdfsmooth(3, 2, 3);
+  DaySampleWalk walk(cdf_obs, 2);
+  struct Step {
+    int month, day;
+    bool in_calendar;
+  };
+  const Step steps[] = {{1, 1, true}, {2, 27, true}, {2, 27, true},  {2, 30, false},
+                        {3, 1, true}, {3, 2, true},  {4, 31, false}, {12, 31, true}};
+  for (const Step& step : steps) {
+    const int n = walk.advance_to(step.month, step.day);
+    if (!step.in_calendar) {
+      EXPECT_EQ(n, 0) << step.month << "/" << step.day;
+      continue;
+    }
+    EXPECT_EQ(std::vector<float>(walk.sample(), walk.sample() + n),
+              reference_sample(set, 2, step.month, step.day, 3))
+        << step.month << "/" << step.day;
+  }
+  EXPECT_RUN_ENDS(walk.advance_to(12, 30), "goes back");
 }
 
 TEST(Cdfsmooth, SampleBeyondCapacityEndsTheRun) {
