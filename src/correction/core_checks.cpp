@@ -40,13 +40,11 @@ void check_variables(int nvar) {
   }
 }
 
-int check_core_settings(int nvar, int nyears_obs_cal, int nyears_model_cal, int nyears_model_val,
-                        int nseasons, int months_per_year, const IntVector& months_in_season,
-                        const IntMatrix& season_months) {
-  check_variables(nvar);
-  check_years("nyears_obs_cal", nyears_obs_cal);
-  check_years("nyears_model_cal", nyears_model_cal);
-  check_years("nyears_model_val", nyears_model_val);
-  check_seasons(nseasons, months_per_year, months_in_season, season_months);
-  return std::max({nyears_obs_cal, nyears_model_cal, nyears_model_val});
+int check_core_settings(const CoreSettings& s) {
+  check_variables(s.nvar);
+  check_years("nyears_obs_cal", s.nyears_obs_cal);
+  check_years("nyears_model_cal", s.nyears_model_cal);
+  check_years("nyears_model_val", s.nyears_model_val);
+  check_seasons(s.nseasons, s.months_per_year, s.months_in_season, s.season_months);
+  return std::max({s.nyears_obs_cal, s.nyears_model_cal, s.nyears_model_val});
 }
