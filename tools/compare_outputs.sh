@@ -111,6 +111,20 @@ make_case daily_missing --kind daily --nvar 3 --years 8 --control --data-path da
 set_all_rows "$work/daily_missing/basic.dat" "1     1         1           1            0"
 add daily_missing
 
+# Gaps in every data set: the observed ones from the generator, every 47th model value missing and
+# the whole of July of the third year of observed variable 2.
+make_case daily_gaps --kind daily --nvar 3 --years 8 --control --data-path data/ --missing 0.01
+for f in model_cal model_val; do
+  awk 'NR > 1 && NR % 47 == 0 { $(4 + NR % 3) = "-999.000" } { print }' \
+    "$work/daily_gaps/data/$f.dat" >"$work/daily_gaps/data/$f.tmp"
+  mv "$work/daily_gaps/data/$f.tmp" "$work/daily_gaps/data/$f.dat"
+done
+year=$(awk 'NR == 2 { print $1 + 2 }' "$work/daily_gaps/data/obs_cal.dat")
+awk -v year="$year" 'NR > 1 && $1 == year && $2 == 7 { $5 = "-999.000" } { print }' \
+  "$work/daily_gaps/data/obs_cal.dat" >"$work/daily_gaps/data/obs_cal.tmp"
+mv "$work/daily_gaps/data/obs_cal.tmp" "$work/daily_gaps/data/obs_cal.dat"
+add daily_gaps
+
 make_case daily_calendar --kind daily --nvar 3 --years 6 --control --data-path data/
 own_calendar "$work/daily_calendar/basic.dat" "1 1 1 1"
 add daily_calendar

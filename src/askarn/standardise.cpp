@@ -109,9 +109,7 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
                     base_year_model_val, calendar_switch, month_length_table, season_months,
                     months_in_season, nseasons, months_per_year, missing_value, debug_print,
                     lower_limit, upper_limit, threshold, threshold_switch, seed);
-  allocate_core_state(
-      nvar, check_core_settings(nvar, nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
-                                months_per_year, months_in_season, season_months));
+  allocate_core_state(nvar, check_core_settings(settings));
 
   low_bound.fill(100000.0f);
   high_bound.fill(-100000.0f);

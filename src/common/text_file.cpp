@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,10 +45,13 @@ void OutputFile::close() {
   if (std::fclose(file) != 0) fail("cannot close " + path_ + ": " + reason());
 }
 
+InputFile::~InputFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
 bool InputFile::open(const std::string& path) {
+  close();
   path_ = path;
-  contents_.clear();
-  position_ = last_start_ = 0;
   line_number_ = 0;
   error_.clear();
   // Opened without waiting, so that a FIFO or device in place of the file is refused rather than
@@ -75,23 +79,31 @@ bool InputFile::open(const std::string& path) {
     ::close(descriptor);
     return false;
   }
-  // The whole file is read at once, straight into the buffer that the lines are taken from: first
-  // its size and one byte more (so that a file that did not grow ends in the first read), then in
-  // further chunks while it is still growing.
-  constexpr std::size_t growth = 1 << 20;
-  std::size_t chunk = static_cast<std::size_t>(status.st_size) + 1;
-  std::size_t size = 0;
-  for (;; chunk = growth) {
-    contents_.resize(size + chunk);
-    const std::size_t got = std::fread(contents_.data() + size, 1, chunk, file);
-    size += got;
-    if (got < chunk) break;
-  }
-  contents_.resize(size);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) fail("cannot read " + path);
+  file_ = file;
   return true;
+}
+
+bool InputFile::read_block() {
+  if (file_ == nullptr) return false;
+  // Lines before the one last read are never given again.
+  if (last_start_ > 0) {
+    std::copy(contents_.begin() + static_cast<long>(last_start_),
+              contents_.begin() + static_cast<long>(size_), contents_.begin());
+    size_ -= last_start_;
+    position_ -= last_start_;
+    last_start_ = 0;
+  }
+  constexpr std::size_t block = 1 << 20;
+  if (contents_.size() < size_ + block) contents_.resize(size_ + block);
+  const std::size_t got = std::fread(contents_.data() + size_, 1, block, file_);
+  size_ += got;
+  if (got < block) {
+    const bool failed = std::ferror(file_) != 0;
+    std::fclose(file_);
+    file_ = nullptr;
+    if (failed) fail("cannot read " + path_);
+  }
+  return got > 0;
 }
 
 void InputFile::open_or_fail(const std::string& path, const std::string& what) {
@@ -99,18 +111,31 @@ void InputFile::open_or_fail(const std::string& path, const std::string& what) {
 }
 
 bool InputFile::read_line(std::string& line) {
-  if (position_ >= contents_.size()) return false;
+  // The line last read (from last_start_) stays in the buffer until this one is found, so that a
+  // step back after the end of the file gives it again.
+  const void* newline = nullptr;
+  std::size_t searched = position_;
+  for (;;) {
+    if (searched < size_) {
+      newline = std::memchr(contents_.data() + searched, '\n', size_ - searched);
+    }
+    if (newline != nullptr) break;
+    searched = size_;
+    const std::size_t dropped = last_start_;  // read_block moves the buffer down by this
+    if (!read_block()) break;
+    searched -= dropped;
+  }
+  if (position_ >= size_) return false;
   last_start_ = position_;
   const char* begin = contents_.data() + position_;
-  const void* newline = std::memchr(begin, '\n', contents_.size() - position_);
   const std::size_t end =
       newline == nullptr
-          ? contents_.size()
+          ? size_
           : static_cast<std::size_t>(static_cast<const char*>(newline) - contents_.data());
   std::size_t stop = end;
   if (stop > position_ && contents_[stop - 1] == '\r') --stop;
   line.assign(begin, stop - position_);
-  position_ = end < contents_.size() ? end + 1 : end;
+  position_ = end < size_ ? end + 1 : end;
   ++line_number_;
   return true;
 }
@@ -122,9 +147,11 @@ void InputFile::step_back() {
 }
 
 void InputFile::close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
   contents_.clear();
   contents_.shrink_to_fit();
-  position_ = last_start_ = 0;
+  size_ = position_ = last_start_ = 0;
   line_number_ = 0;
 }
 

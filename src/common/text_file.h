@@ -24,9 +24,16 @@ class OutputFile {
 };
 
 // A text file read line by line; lines may end with CR LF or LF alone (the ending is not part
-// of the line). step_back() makes the next read_line() give the line last read again.
+// of the line). step_back() makes the next read_line() give the line last read again. The file
+// is read a block at a time, so that a long file is never held whole; a failed read ends the run
+// naming the file.
 class InputFile {
  public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
   // Opens the file; false when it cannot be opened or is not a regular file (a FIFO or device
   // is refused without waiting on it), with the reason in open_error().
   bool open(const std::string& path);
@@ -42,9 +49,15 @@ class InputFile {
   void close();
 
  private:
+  // Reads the next block onto the end of contents_ (what lies before last_start_ is dropped
+  // first); false at the end of the file.
+  bool read_block();
+
+  std::FILE* file_ = nullptr;
   std::string path_;
   std::string error_;
-  std::vector<char> contents_;
+  std::vector<char> contents_;  // the unread part of the file read so far, from last_start_
+  std::size_t size_ = 0;        // bytes of contents_ in use
   std::size_t position_ = 0;
   std::size_t last_start_ = 0;
   int line_number_ = 0;

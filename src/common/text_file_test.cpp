@@ -96,6 +96,39 @@ TEST(InputFile, StepBackRereadsTheLineLastRead) {
   EXPECT_EQ(line, "three");
 }
 
+// The file is read a block of 1 MiB at a time: lines that cross a block's end, a line longer
+// than a block, CR LF split across blocks and a step back over a block's start read as in one
+// piece.
+TEST(InputFile, LinesAcrossBlocksReadWhole) {
+  const std::string path = temp_path("blocks.txt");
+  std::vector<std::string> lines;
+  std::string bytes;
+  for (int k = 0; bytes.size() < (3u << 20); ++k) {
+    std::string line = std::to_string(k) + std::string(static_cast<std::size_t>(k % 997), 'x');
+    if (k == 1500) line = std::string((1u << 20) + 77u, 'L');
+    lines.push_back(line);
+    bytes += line + (k % 3 == 0 ? "\r\n" : "\n");
+  }
+  write_bytes(path, bytes);
+  InputFile file;
+  ASSERT_TRUE(file.open(path));
+  std::string line;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    ASSERT_TRUE(file.read_line(line)) << k;
+    ASSERT_EQ(line, lines[k]) << k;
+    ASSERT_EQ(file.line_number(), static_cast<int>(k) + 1);
+    if (k % 101 == 0) {
+      file.step_back();
+      ASSERT_TRUE(file.read_line(line)) << k;
+      ASSERT_EQ(line, lines[k]) << k;
+    }
+  }
+  EXPECT_FALSE(file.read_line(line));
+  file.step_back();
+  ASSERT_TRUE(file.read_line(line));
+  EXPECT_EQ(line, lines.back());
+}
+
 TEST(TextFile, MissingFileEndsTheRun) {
   InputFile file;
   EXPECT_FALSE(file.open(temp_path("does_not_exist.txt")));

@@ -33,6 +33,17 @@ void check_seasons(int nseasons, int months_per_year, const IntVector& months_in
   }
 }
 
+void check_state_extents(int nvar, int nyears) {
+  if (nvar < 0 || nvar > max_vars) {
+    fail("number of variables " + std::to_string(nvar) + " is outside 0 to " +
+         std::to_string(max_vars));
+  }
+  if (nyears < 0 || nyears > max_years) {
+    fail("number of years " + std::to_string(nyears) + " is outside 0 to " +
+         std::to_string(max_years));
+  }
+}
+
 void check_variables(int nvar) {
   if (nvar < 1 || nvar > max_vars) {
     fail("number of variables " + std::to_string(nvar) + " is outside 1 to " +
@@ -40,13 +51,11 @@ void check_variables(int nvar) {
   }
 }
 
-int check_core_settings(int nvar, int nyears_obs_cal, int nyears_model_cal, int nyears_model_val,
-                        int nseasons, int months_per_year, const IntVector& months_in_season,
-                        const IntMatrix& season_months) {
-  check_variables(nvar);
-  check_years("nyears_obs_cal", nyears_obs_cal);
-  check_years("nyears_model_cal", nyears_model_cal);
-  check_years("nyears_model_val", nyears_model_val);
-  check_seasons(nseasons, months_per_year, months_in_season, season_months);
-  return std::max({nyears_obs_cal, nyears_model_cal, nyears_model_val});
+int check_core_settings(const CoreSettings& s) {
+  check_variables(s.nvar);
+  check_years("nyears_obs_cal", s.nyears_obs_cal);
+  check_years("nyears_model_cal", s.nyears_model_cal);
+  check_years("nyears_model_val", s.nyears_model_val);
+  check_seasons(s.nseasons, s.months_per_year, s.months_in_season, s.season_months);
+  return std::max({s.nyears_obs_cal, s.nyears_model_cal, s.nyears_model_val});
 }

@@ -23,9 +23,18 @@ TEST(Checks, SettingsOutsideTheCapacitiesEndTheRun) {
   EXPECT_RUN_ENDS(check_seasons(2, 12, months_in_season, season_months), "season 2 has no months");
   check_years("nyears_model_cal", max_years);
   check_seasons(1, 12, months_in_season, season_months);
-  EXPECT_EQ(check_core_settings(2, 3, 7, 5, 1, 12, months_in_season, season_months), 7);
+  CoreSettings settings;
+  settings.nvar = 2;
+  settings.nyears_obs_cal = 3;
+  settings.nyears_model_cal = 7;
+  settings.nyears_model_val = 5;
+  settings.nseasons = 1;
+  settings.months_in_season = months_in_season;
+  settings.season_months = season_months;
+  EXPECT_EQ(check_core_settings(settings), 7);
   for (int nvar : {0, -1, max_vars + 1}) {
-    EXPECT_RUN_ENDS(check_core_settings(nvar, 3, 7, 5, 1, 12, months_in_season, season_months),
+    settings.nvar = nvar;
+    EXPECT_RUN_ENDS(check_core_settings(settings),
                     "number of variables -?[0-9]+ is outside 1 to 30");
   }
 }

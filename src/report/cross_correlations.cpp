@@ -1,5 +1,6 @@
 #include "report/cross_correlations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -341,6 +342,107 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void daily_lanes(
   }
 }
 
+// The three sums of products of the pairs (i, j), j = i + 1..nvar, whose two variables are valid
+// on every day slot: centred and centred_lag hold per slot (rows of stride values, slots rows) each
+// variable's deviation from its mean and that of its lagged series from the lagged mean. Writes per
+// lane the sums of a b, a b' and b a' (deviations), each over the slots in order.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void complete_lanes(
+    const float* centred, const float* centred_lag, int slots, int i, int nvar, float* cross,
+    float* lag_ab, float* lag_ba) {
+  const int first_vector = i / lane_width;
+  const int vectors = (nvar + lane_width - 1) / lane_width;
+  IntLanes takes[lane_vectors];
+  for (int v = 0; v < lane_vectors; ++v) {
+    for (int k = 0; k < lane_width; ++k) {
+      const int j = lane_width * v + k + 1;
+      takes[v][k] = j > i && j <= nvar ? -1 : 0;
+    }
+  }
+  const FloatLanes zero = {};
+  FloatLanes sab[lane_vectors] = {}, slag_ab[lane_vectors] = {}, slag_ba[lane_vectors] = {};
+  for (int t = 0; t < slots; ++t) {
+    const float* row = centred + static_cast<long>(t) * stride;
+    const float* lag_row = centred_lag + static_cast<long>(t) * stride;
+    const FloatLanes a = broadcast(row[i - 1]);
+    const FloatLanes lag_a = broadcast(lag_row[i - 1]);
+    for (int v = first_vector; v < vectors; ++v) {
+      FloatLanes b, lag_b;
+      std::memcpy(&b, row + lane_width * v, sizeof b);
+      std::memcpy(&lag_b, lag_row + lane_width * v, sizeof lag_b);
+      b = takes[v] ? b : zero;
+      lag_b = takes[v] ? lag_b : zero;
+      sab[v] = add_product(sab[v], a, b);
+      slag_ab[v] = add_product(slag_ab[v], a, lag_b);
+      slag_ba[v] = add_product(slag_ba[v], b, lag_a);
+    }
+  }
+  for (int v = first_vector; v < vectors; ++v) {
+    for (int k = 0; k < lane_width; ++k) {
+      const int lane = lane_width * v + k;
+      cross[lane] = sab[v][k];
+      lag_ab[lane] = slag_ab[v][k];
+      lag_ba[lane] = slag_ba[v][k];
+    }
+  }
+}
+
+// The deviations of the variables marked in keep (0-based by variable; the others and the padded
+// lanes take 0) over the day slots of one side, rows[t] the data row of slot t + 1: per slot the
+// deviation of each variable from its mean (centred) and that of its lagged series (the first
+// slot its own predecessor) from the lagged mean (centred_lag), rows of stride values; and the
+// sums of their squares. Each variable's sums run over the slots in order, as AVSDCOR forms them.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void centre_lanes(
+    const float* const* rows, int slots, const bool* keep, float* centred, float* centred_lag,
+    float* square, float* square_lag) {
+  IntLanes kept[lane_vectors];
+  for (int v = 0; v < lane_vectors; ++v) {
+    for (int k = 0; k < lane_width; ++k) {
+      kept[v][k] = keep[lane_width * v + k] ? -1 : 0;
+    }
+  }
+  const FloatLanes zero = {};
+  FloatLanes sum[lane_vectors] = {}, sum_lag[lane_vectors] = {};
+  for (int t = 0; t < slots; ++t) {
+    for (int v = 0; v < lane_vectors; ++v) {
+      const FloatLanes x = kept[v] ? load_lanes(rows[t], v) : zero;
+      const FloatLanes x_lag = kept[v] ? load_lanes(rows[t == 0 ? 0 : t - 1], v) : zero;
+      sum[v] = add_term(sum[v], x);
+      sum_lag[v] = add_term(sum_lag[v], x_lag);
+    }
+  }
+  const FloatLanes rn = broadcast(static_cast<float>(slots));
+  FloatLanes mean[lane_vectors], mean_lag[lane_vectors];
+  FloatLanes squares[lane_vectors] = {}, squares_lag[lane_vectors] = {};
+  for (int v = 0; v < lane_vectors; ++v) {
+    mean[v] = __builtin_convertvector(
+        __builtin_convertvector(sum[v], DoubleLanes) / __builtin_convertvector(rn, DoubleLanes),
+        FloatLanes);
+    mean_lag[v] = __builtin_convertvector(
+        __builtin_convertvector(sum_lag[v], DoubleLanes) / __builtin_convertvector(rn, DoubleLanes),
+        FloatLanes);
+  }
+  for (int t = 0; t < slots; ++t) {
+    for (int v = 0; v < lane_vectors; ++v) {
+      // A lane not kept takes its mean (0), so that its deviation is an exact 0.
+      const FloatLanes x = kept[v] ? load_lanes(rows[t], v) : mean[v];
+      const FloatLanes x_lag = kept[v] ? load_lanes(rows[t == 0 ? 0 : t - 1], v) : mean_lag[v];
+      const FloatLanes d = difference(x, mean[v]);
+      const FloatLanes d_lag = difference(x_lag, mean_lag[v]);
+      std::memcpy(centred + static_cast<long>(t) * stride + lane_width * v, &d, sizeof d);
+      std::memcpy(centred_lag + static_cast<long>(t) * stride + lane_width * v, &d_lag,
+                  sizeof d_lag);
+      squares[v] = add_product(squares[v], d, d);
+      squares_lag[v] = add_product(squares_lag[v], d_lag, d_lag);
+    }
+  }
+  for (int v = 0; v < lane_vectors; ++v) {
+    for (int k = 0; k < lane_width; ++k) {
+      square[lane_width * v + k] = squares[v][k];
+      square_lag[lane_width * v + k] = squares_lag[v][k];
+    }
+  }
+}
+
 #undef HALVET_LANES
 
 struct SideTables {
@@ -366,6 +468,35 @@ SideTables tables_of(Side side, int time_scale) {
   }
 }
 
+// The variables of a side that are valid on every day slot. A pair of two of them has every slot
+// in its series, so what AVSDCOR forms of either variable alone (its sum and that of its lagged
+// series, their means and the squares of the deviations) is the same in all their pairs and is
+// formed once per variable, in the series' order; only the three sums of products differ from
+// pair to pair.
+struct CompleteVariables {
+  bool complete[stride] = {};
+  RealMatrix centred{"cross-correlation deviations", {stride, 0}};
+  RealMatrix centred_lag{"cross-correlation lagged deviations", {stride, 0}};
+  float square[stride] = {};
+  float square_lag[stride] = {};
+};
+
+void find_complete_variables(const StatsCall& call, const SideDays& days,
+                             const std::vector<const float*>& rows, CompleteVariables& found) {
+  const int n = days.n_slots;
+  if (n == 0) return;
+  for (int v = 1; v <= call.nvar; ++v) {
+    const float* column = day_column(days, v);
+    found.complete[v - 1] =
+        std::all_of(column, column + n, [&](float x) { return x > call.missing_value; });
+  }
+  if (std::none_of(found.complete, found.complete + call.nvar, [](bool c) { return c; })) return;
+  found.centred.resize({stride, n});
+  found.centred_lag.resize({stride, n});
+  centre_lanes(rows.data(), n, found.complete, &found.centred(1, 1), &found.centred_lag(1, 1),
+               found.square, found.square_lag);
+}
+
 // Each row i is one task; it writes the cells (i, j) and (j, i), j > i, only.
 void daily_side(const StatsCall& call, Side side, const SideDays& days, const SideTables& tables) {
   // The data rows of the side's slots in time order, each checked once here.
@@ -381,9 +512,27 @@ void daily_side(const StatsCall& call, Side side, const SideDays& days, const Si
     }
   }
   data.check(1, max_vars);
+  CompleteVariables found;
+  find_complete_variables(call, days, rows, found);
   parallel_for(call.nvar - 1, [&](int i) {
     LaneResults lanes;
-    daily_lanes(rows.data(), days.n_slots, i, call.nvar, call.missing_value, lanes);
+    const bool complete_row =
+        std::all_of(found.complete + i - 1, found.complete + call.nvar, [](bool c) { return c; });
+    if (complete_row) {
+      float cross[stride], lag_ab[stride], lag_ba[stride];
+      complete_lanes(&found.centred(1, 1), &found.centred_lag(1, 1), days.n_slots, i, call.nvar,
+                     cross, lag_ab, lag_ba);
+      for (int lane = i; lane < call.nvar; ++lane) {
+        lanes.count[lane] = days.n_slots;
+        lanes.cross[lane] = correlation_of(cross[lane], found.square[i - 1], found.square[lane]);
+        lanes.lag_ab[lane] =
+            correlation_of(lag_ab[lane], found.square[i - 1], found.square_lag[lane]);
+        lanes.lag_ba[lane] =
+            correlation_of(lag_ba[lane], found.square[lane], found.square_lag[i - 1]);
+      }
+    } else {
+      daily_lanes(rows.data(), days.n_slots, i, call.nvar, call.missing_value, lanes);
+    }
     for (int j = i + 1; j <= call.nvar; ++j) {
       const int lane = j - 1;
       if (lanes.count[lane] > max_series) series_too_long();

@@ -359,49 +359,54 @@ TEST(CrossCorrelations, EveryScaleMatchesThePlainWalkBitForBit) {
   }
 }
 
-// Thirty variables fill every vector lane of the daily pairs; the gaps differ per variable (one
-// variable is missing on its first days, one on every day), so every pair has its own series.
+// Thirty variables fill every vector lane of the daily pairs. The gaps differ per variable (one
+// variable is missing on its first days, one on every day), so every pair has its own series; in
+// the second variant variables 1 to 3 and 20 to 30 have no gap, so that the rows of those wholly
+// valid variables share their sums; in the third no variable has a gap.
 TEST(DailyCrossCorrelations, EveryLaneMatchesThePlainWalkBitForBit) {
-  SmallCall s;
-  s.nvar = 30;
-  s.nyears_obs = 3;
-  s.nyears_model = 2;
-  unsigned seed = 54321u;
-  auto next = [&seed]() {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<float>((seed >> 8) % 100000u) / 997.0f - 40.0f;
-  };
-  for (DataArray* data : {&s.observed, &s.model}) {
-    for (int v = 1; v <= s.nvar; ++v) {
-      int slot = 0;
-      for (int y = 1; y <= 3; ++y) {
-        for (int m = 1; m <= 12; ++m) {
-          for (int d = 1; d <= 2; ++d, ++slot) {
-            const float x = next();
-            const bool gap = (slot + v) % (v % 5 + 3) == 0 || (v == 7 && slot < 5) || v == 13;
-            (*data)(v, y, m, d) = gap ? missing : x;
+  for (int variant = 0; variant < 3; ++variant) {
+    SmallCall s;
+    s.nvar = 30;
+    s.nyears_obs = 3;
+    s.nyears_model = 2;
+    unsigned seed = 54321u;
+    auto next = [&seed]() {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<float>((seed >> 8) % 100000u) / 997.0f - 40.0f;
+    };
+    for (DataArray* data : {&s.observed, &s.model}) {
+      for (int v = 1; v <= s.nvar; ++v) {
+        const bool gaps = variant == 0 || (variant == 1 && v >= 4 && v <= 19);
+        int slot = 0;
+        for (int y = 1; y <= 3; ++y) {
+          for (int m = 1; m <= 12; ++m) {
+            for (int d = 1; d <= 2; ++d, ++slot) {
+              const float x = next();
+              const bool gap = (slot + v) % (v % 5 + 3) == 0 || (v == 7 && slot < 5) || v == 13;
+              (*data)(v, y, m, d) = gaps && gap ? missing : x;
+            }
           }
         }
       }
     }
-  }
-  const StatsCall call = s.call();
-  clear_tables();
+    const StatsCall call = s.call();
+    clear_tables();
 
-  cross_correlations(call, 1);
+    cross_correlations(call, 1);
 
-  for (int i = 1; i <= s.nvar; ++i) {
-    for (int j = i + 1; j <= s.nvar; ++j) {
-      EXPECT_EQ(cross_observed_daily(i, j), plain_member(call, Side::observed, 1, false, i, j))
-          << i << " " << j;
-      EXPECT_EQ(lagcross_observed_daily(i, j), plain_member(call, Side::observed, 1, true, i, j))
-          << i << " " << j;
-      EXPECT_EQ(lagcross_observed_daily(j, i), plain_member(call, Side::observed, 1, true, j, i))
-          << i << " " << j;
-      EXPECT_EQ(cross_modelled_daily(i, j), plain_member(call, Side::modelled, 1, false, i, j))
-          << i << " " << j;
-      EXPECT_EQ(lagcross_modelled_daily(j, i), plain_member(call, Side::modelled, 1, true, j, i))
-          << i << " " << j;
+    for (int i = 1; i <= s.nvar; ++i) {
+      for (int j = i + 1; j <= s.nvar; ++j) {
+        for (Side side : {Side::observed, Side::modelled}) {
+          const bool observed = side == Side::observed;
+          const RealMatrix& cross = observed ? cross_observed_daily : cross_modelled_daily;
+          const RealMatrix& lagcross = observed ? lagcross_observed_daily : lagcross_modelled_daily;
+          SCOPED_TRACE(::testing::Message() << "variant " << variant << " pair " << i << " " << j
+                                            << (observed ? " observed" : " modelled"));
+          EXPECT_EQ(cross(i, j), plain_member(call, side, 1, false, i, j));
+          EXPECT_EQ(lagcross(i, j), plain_member(call, side, 1, true, i, j));
+          EXPECT_EQ(lagcross(j, i), plain_member(call, side, 1, true, j, i));
+        }
+      }
     }
   }
 }

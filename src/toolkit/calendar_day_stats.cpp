@@ -21,14 +21,21 @@ namespace {
 // position p is p - 1, across month and year ends alike.
 constexpr int max_positions = max_years * max_months * max_days;
 
-// The working storage of one thread's variables.
+// The working storage of one thread's variables, created on the calling thread (so that it returns
+// to the system when the call ends instead of staying with the thread's own allocation pool):
+// the pair series for AVSDCOR, or the lanes.
 struct VariableWork {
+  VariableWork(bool lanes, int day_count)
+      : pair_x("sdsmooth_pair_x", {lanes ? 0 : max_series}),
+        pair_y("sdsmooth_pair_y", {lanes ? 0 : max_series}),
+        lane_values(lanes ? pooled_lanes * (long)std::max(day_count, 1) : 0),
+        lane_valid(lanes ? pooled_lanes * (long)std::max(day_count, 1) : 0) {}
   RealVector day_values{"sdsmooth_day_values", {max_positions}};
   // 1 where the day and its previous day are both valid.
   Array<unsigned char, 1> pair_valid{"sdsmooth_pair_valid", {max_positions}};
   // One calendar day's pooled pairs: a day and its previous day.
-  RealVector pair_x{"sdsmooth_pair_x", {max_series}};
-  RealVector pair_y{"sdsmooth_pair_y", {max_series}};
+  RealVector pair_x;
+  RealVector pair_y;
   // The same days of pooled_lanes variables side by side, for the vector lanes: position q of
   // lane k at pooled_lanes (q - 1) + k (0-based), with -1 in lane_valid where the pair at q is
   // valid.
@@ -181,8 +188,8 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
   auto lane_stats = [&](int first, VariableWork& work) {
     constexpr long row = pooled_lanes;
     const int lanes = std::min(pooled_lanes, nvar - first + 1);
-    work.lane_values.assign(row * std::max(day_count, 1), 0.0f);
-    work.lane_valid.assign(row * std::max(day_count, 1), 0);
+    std::fill(work.lane_values.begin(), work.lane_values.end(), 0.0f);
+    std::fill(work.lane_valid.begin(), work.lane_valid.end(), 0);
     for (int k = 0; k < lanes; ++k) {
       lay_out(first + k, work);
       for (int q = 1; q <= day_count; ++q) {
@@ -203,16 +210,17 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
     for (int k = 0; k < lanes; ++k) february_29(first + k);
   };
 
-  // Runs of variables side by side on threads, one working storage each, created on the calling
-  // thread. Where a window may hold more pairs than the work series, each variable is done on its
-  // own, so that the first overflow of the lowest such variable ends the run, as it would
-  // serially; otherwise pooled_lanes variables at a time share the vector lanes where there are
-  // any.
+  // Runs of variables side by side on threads, one working storage each. Where a window may hold
+  // more pairs than the work series, each variable is done on its own, so that the first overflow
+  // of the lowest such variable ends the run, as it would serially; otherwise pooled_lanes
+  // variables at a time share the vector lanes where there are any.
   if (nvar < 1) return;
   const bool lanes = cpu_has_avx2() && !plain_sums_only && widest <= max_series;
   const int units = lanes ? (nvar + pooled_lanes - 1) / pooled_lanes : nvar;
   const int threads = std::min(available_threads(), units);
-  std::vector<VariableWork> works(threads);
+  std::vector<VariableWork> works;
+  works.reserve(threads);
+  for (int t = 1; t <= threads; ++t) works.emplace_back(lanes, day_count);
   parallel_for(threads, threads, [&](int t) {
     const int first = (int)((long)(t - 1) * units / threads) + 1;
     const int last = (int)((long)t * units / threads);

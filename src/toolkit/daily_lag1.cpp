@@ -185,10 +185,10 @@ void sample_day(const Walk& walk, Window& window, Day& out) {
     }
   }
 
-  walk.sums.column_means(window.value_t, keep_t, days, window.mean_t);
-  walk.sums.column_means(window.value_p, keep_p, days, window.mean_p);
-  walk.sums.centre(window.value_t, keep_t, window.mean_t, days, window.square_t);
-  walk.sums.centre(window.value_p, keep_p, window.mean_p, days, window.square_p);
+  walk.sums.column_means(window.value_t, keep_t, nvar, days, window.mean_t);
+  walk.sums.column_means(window.value_p, keep_p, nvar, days, window.mean_p);
+  walk.sums.centre(window.value_t, keep_t, window.mean_t, nvar, days, window.square_t);
+  walk.sums.centre(window.value_p, keep_p, window.mean_p, nvar, days, window.square_p);
   walk.sums.cross_sums(window.value_t, window.value_p, nvar, days, window.cross_lag1,
                        window.cross_lag0);
   for (int i = 1; i <= nvar; ++i) {

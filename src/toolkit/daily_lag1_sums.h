@@ -27,13 +27,14 @@ inline float daily_correlation_of(float sxy, float sxx, float syy) {
 // One form of the sums. Callers check that every matrix holds at least `days` rows.
 struct DailySums {
   // means(a) = mean over the days 1..days of slot a of values, for the slots marked in keep
-  // (daily_stride of them); unmarked slots take 0, so that values at or below the missing value
-  // never enter an arithmetic operation.
-  void (*column_means)(const RealMatrix& values, const bool* keep, int days, RealVector& means);
+  // among the first nvar (rounded up to a whole vector); unmarked slots take 0, so that values at
+  // or below the missing value never enter an arithmetic operation. Other slots are not read.
+  void (*column_means)(const RealMatrix& values, const bool* keep, int nvar, int days,
+                       RealVector& means);
 
-  // Replaces values by their deviations from means (0 in unmarked slots) and puts their sums of
-  // squares in squares.
-  void (*centre)(RealMatrix& values, const bool* keep, const RealVector& means, int days,
+  // Replaces the same slots of values by their deviations from means (0 in unmarked slots) and
+  // puts their sums of squares in squares.
+  void (*centre)(RealMatrix& values, const bool* keep, const RealVector& means, int nvar, int days,
                  RealVector& squares);
 
   // cross_lag1(j, i) = sum over the days of centred_t(i) centred_p(j), cross_lag0(j, i) of

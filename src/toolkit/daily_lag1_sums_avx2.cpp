@@ -181,11 +181,13 @@ void gap_pairs(const RealMatrix& value_t, const RealMatrix& value_p, bool by_col
 }
 
 // The plain form's column means and centring, four slots per step.
-void column_means(const RealMatrix& values, const bool* keep, int days, RealVector& means) {
-  constexpr int vectors = stride / 4;
-  int4 kept[vectors];
-  float4 sums[vectors] = {};
-  for (int a = 0; a < stride; ++a) kept[a / 4][a % 4] = keep[a] ? -1 : 0;
+void column_means(const RealMatrix& values, const bool* keep, int nvar, int days,
+                  RealVector& means) {
+  constexpr int vectors_max = stride / 4;
+  const int vectors = (nvar + 3) / 4;
+  int4 kept[vectors_max];
+  float4 sums[vectors_max] = {};
+  for (int a = 0; a < 4 * vectors; ++a) kept[a / 4][a % 4] = keep[a] ? -1 : 0;
   const float4 zero = {};
   const float* v = values.data();
   for (int l = 0; l < days; ++l) {
@@ -193,15 +195,16 @@ void column_means(const RealMatrix& values, const bool* keep, int days, RealVect
     for (int k = 0; k < vectors; ++k)
       sums[k] = add_term(sums[k], kept[k] ? load4(row + 4 * k) : zero);
   }
-  for (int a = 0; a < stride; ++a) means(a + 1) = daily_mean_of(sums[a / 4][a % 4], days);
+  for (int a = 0; a < 4 * vectors; ++a) means(a + 1) = daily_mean_of(sums[a / 4][a % 4], days);
 }
 
-void centre(RealMatrix& values, const bool* keep, const RealVector& means, int days,
+void centre(RealMatrix& values, const bool* keep, const RealVector& means, int nvar, int days,
             RealVector& squares) {
-  constexpr int vectors = stride / 4;
-  int4 kept[vectors];
-  float4 mean[vectors], sums[vectors] = {};
-  for (int a = 0; a < stride; ++a) {
+  constexpr int vectors_max = stride / 4;
+  const int vectors = (nvar + 3) / 4;
+  int4 kept[vectors_max];
+  float4 mean[vectors_max], sums[vectors_max] = {};
+  for (int a = 0; a < 4 * vectors; ++a) {
     kept[a / 4][a % 4] = keep[a] ? -1 : 0;
     mean[a / 4][a % 4] = means(a + 1);
   }
@@ -215,7 +218,7 @@ void centre(RealMatrix& values, const bool* keep, const RealVector& means, int d
       sums[k] = add_product(sums[k], widen(d), widen(d));
     }
   }
-  for (int a = 0; a < stride; ++a) squares(a + 1) = sums[a / 4][a % 4];
+  for (int a = 0; a < 4 * vectors; ++a) squares(a + 1) = sums[a / 4][a % 4];
 }
 
 const DailySums wide_sums = {column_means, centre, cross_sums, gap_pairs};

@@ -4,33 +4,34 @@
 
 namespace {
 
-void column_means(const RealMatrix& values, const bool* keep, int days, RealVector& means) {
+void column_means(const RealMatrix& values, const bool* keep, int nvar, int days,
+                  RealVector& means) {
   float sums[daily_stride] = {};
   const float* v = values.data();
   for (int l = 0; l < days; ++l) {
     const float* row = v + (long)l * daily_stride;
-    for (int a = 0; a < daily_stride; ++a) {
+    for (int a = 0; a < nvar; ++a) {
       sums[a] = (float)((double)sums[a] + (double)(keep[a] ? row[a] : 0.0f));
     }
   }
-  for (int a = 0; a < daily_stride; ++a) means(a + 1) = daily_mean_of(sums[a], days);
+  for (int a = 0; a < nvar; ++a) means(a + 1) = daily_mean_of(sums[a], days);
 }
 
-void centre(RealMatrix& values, const bool* keep, const RealVector& means, int days,
+void centre(RealMatrix& values, const bool* keep, const RealVector& means, int nvar, int days,
             RealVector& squares) {
   float mean[daily_stride];
   float sums[daily_stride] = {};
-  for (int a = 0; a < daily_stride; ++a) mean[a] = means(a + 1);
+  for (int a = 0; a < nvar; ++a) mean[a] = means(a + 1);
   float* v = values.data();
   for (int l = 0; l < days; ++l) {
     float* row = v + (long)l * daily_stride;
-    for (int a = 0; a < daily_stride; ++a) {
+    for (int a = 0; a < nvar; ++a) {
       const float d = keep[a] ? (float)((double)row[a] - (double)mean[a]) : 0.0f;
       row[a] = d;
       sums[a] = (float)((double)sums[a] + (double)d * (double)d);
     }
   }
-  for (int a = 0; a < daily_stride; ++a) squares(a + 1) = sums[a];
+  for (int a = 0; a < nvar; ++a) squares(a + 1) = sums[a];
 }
 
 void cross_sums(const RealMatrix& centred_t, const RealMatrix& centred_p, int nvar, int days,
@@ -48,7 +49,7 @@ void cross_sums(const RealMatrix& centred_t, const RealMatrix& centred_p, int nv
       const double xi = xt[i];
       float* r1 = s1 + i * daily_stride;
       float* r0 = s0 + i * daily_stride;
-      for (int j = 0; j < daily_stride; ++j) {
+      for (int j = 0; j < nvar; ++j) {
         r1[j] = (float)((double)r1[j] + xi * (double)xp[j]);
         r0[j] = (float)((double)r0[j] + xi * (double)xt[j]);
       }

@@ -118,15 +118,13 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
   using namespace velbrin;
   if (nesting_switches_sum_to_zero(nesting_table)) return;
 
-  allocate_core_state(
-      nvar, check_core_settings(nvar, nyears_obs_cal, nyears_model_cal, nyears_model_val, nseasons,
-                                months_per_year, months_in_season, season_months));
   const CoreSettings settings =
       core_settings(base_year_obs_cal, base_year_model_cal, nyears_obs_cal, nyears_model_cal, nvar,
                     window_half_width, nesting_table, data_kind, n_iterations, nyears_model_val,
                     base_year_model_val, calendar_switch, month_length_table, season_months,
                     months_in_season, nseasons, months_per_year, missing_value, debug_print,
                     lower_limit, upper_limit, threshold, threshold_switch, seed);
+  allocate_core_state(nvar, check_core_settings(settings));
 
   bound_low.fill(100000.0f);
   bound_high.fill(-100000.0f);
