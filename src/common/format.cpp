@@ -1,5 +1,6 @@
 #include "common/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -163,8 +164,8 @@ std::uint64_t round_scaled(Binary b, int p) {
   return s.whole + (s.rest == Rest::half || s.rest == Rest::above_half ? 1 : 0);
 }
 
-// The E with 10^E <= |x| < 10^(E+1), exactly.
-int decimal_exponent(Binary b) {
+// The E with 10^E <= |x| < 10^(E+1), exactly, by integer arithmetic.
+int exact_decimal_exponent(Binary b) {
   // |x| lies in [2^(k-1), 2^k) with k the bit length of m plus e; 78913 / 2^18 is log10(2) to
   // 6 digits, so the guess is off by one at most and the loop settles it exactly.
   const int k = 32 - __builtin_clz(b.m) + b.e;
@@ -179,6 +180,45 @@ int decimal_exponent(Binary b) {
       return e;
     }
   }
+}
+
+// The decimal exponents of the positive floats run from -45 (the smallest subnormal) to 38.
+constexpr int lowest_exponent = -45;
+constexpr int highest_exponent = 38;
+
+// at[E - lowest_exponent] is the smallest float whose decimal exponent is at least E (infinity
+// beyond the highest), found once by a search over the ordered bit patterns of positive floats,
+// so that the exponent of a value is then found by exact comparisons of floats.
+struct ExponentThresholds {
+  ExponentThresholds() {
+    for (int e = lowest_exponent; e <= highest_exponent + 1; ++e) {
+      std::uint32_t low = 1, high = 0x7f800000u;  // the smallest subnormal, infinity
+      while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        float value;
+        std::memcpy(&value, &middle, sizeof value);
+        if (exact_decimal_exponent(decompose(value)) >= e) {
+          high = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      std::memcpy(&at[e - lowest_exponent], &low, sizeof low);
+    }
+  }
+  float at[highest_exponent - lowest_exponent + 2];
+};
+
+// The E with 10^E <= ax < 10^(E+1) of a positive finite float ax, whose parts are b.
+int decimal_exponent(float ax, Binary b) {
+  static const ExponentThresholds thresholds;
+  const float* at = thresholds.at - lowest_exponent;  // at[E]
+  // The guess from the bit length is off by one at most.
+  const int k = 32 - __builtin_clz(b.m) + b.e;
+  int e = std::max(lowest_exponent, std::min(highest_exponent, ((k - 1) * 78913) >> 18));
+  while (e < highest_exponent && ax >= at[e + 1]) ++e;
+  while (e > lowest_exponent && ax < at[e]) --e;
+  return e;
 }
 
 constexpr int max_significant_digits = 7;
@@ -208,7 +248,7 @@ void append_fixed_body(std::string& body, float x, int d, int exponent = -1000) 
   int p = d;
   if (ax != 0.0f) {
     const Binary b = decompose(ax);
-    if (exponent < -100) exponent = decimal_exponent(b);
+    if (exponent < -100) exponent = decimal_exponent(ax, b);
     p = std::min(d, max_significant_digits - 1 - exponent);
     n = round_scaled(b, p);
   }
@@ -279,7 +319,7 @@ void put_fixed(std::string& out, float x, int w, int d) {
 
 void put_general(std::string& out, float x, int w, int d) {
   const float ax = std::fabs(x);
-  const int e = ax == 0.0f ? -1 : decimal_exponent(decompose(ax));
+  const int e = ax == 0.0f ? -1 : decimal_exponent(ax, decompose(ax));
   std::string& body = field_buffer();
   if (ax == 0.0f || (e >= -1 && e < d)) {
     // n, the digits before the point, comes from the value before rounding.

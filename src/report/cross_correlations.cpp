@@ -386,6 +386,63 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void complete_lanes
   }
 }
 
+// The deviations of the variables marked in keep (0-based by variable; the others and the padded
+// lanes take 0) over the day slots of one side, rows[t] the data row of slot t + 1: per slot the
+// deviation of each variable from its mean (centred) and that of its lagged series (the first
+// slot its own predecessor) from the lagged mean (centred_lag), rows of stride values; and the
+// sums of their squares. Each variable's sums run over the slots in order, as AVSDCOR forms them.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void centre_lanes(
+    const float* const* rows, int slots, const bool* keep, float* centred, float* centred_lag,
+    float* square, float* square_lag) {
+  IntLanes kept[lane_vectors];
+  for (int v = 0; v < lane_vectors; ++v) {
+    for (int k = 0; k < lane_width; ++k) {
+      kept[v][k] = keep[lane_width * v + k] ? -1 : 0;
+    }
+  }
+  const FloatLanes zero = {};
+  FloatLanes sum[lane_vectors] = {}, sum_lag[lane_vectors] = {};
+  for (int t = 0; t < slots; ++t) {
+    for (int v = 0; v < lane_vectors; ++v) {
+      const FloatLanes x = kept[v] ? load_lanes(rows[t], v) : zero;
+      const FloatLanes x_lag = kept[v] ? load_lanes(rows[t == 0 ? 0 : t - 1], v) : zero;
+      sum[v] = add_term(sum[v], x);
+      sum_lag[v] = add_term(sum_lag[v], x_lag);
+    }
+  }
+  const FloatLanes rn = broadcast(static_cast<float>(slots));
+  FloatLanes mean[lane_vectors], mean_lag[lane_vectors];
+  FloatLanes squares[lane_vectors] = {}, squares_lag[lane_vectors] = {};
+  for (int v = 0; v < lane_vectors; ++v) {
+    mean[v] = __builtin_convertvector(
+        __builtin_convertvector(sum[v], DoubleLanes) / __builtin_convertvector(rn, DoubleLanes),
+        FloatLanes);
+    mean_lag[v] = __builtin_convertvector(
+        __builtin_convertvector(sum_lag[v], DoubleLanes) / __builtin_convertvector(rn, DoubleLanes),
+        FloatLanes);
+  }
+  for (int t = 0; t < slots; ++t) {
+    for (int v = 0; v < lane_vectors; ++v) {
+      // A lane not kept takes its mean (0), so that its deviation is an exact 0.
+      const FloatLanes x = kept[v] ? load_lanes(rows[t], v) : mean[v];
+      const FloatLanes x_lag = kept[v] ? load_lanes(rows[t == 0 ? 0 : t - 1], v) : mean_lag[v];
+      const FloatLanes d = difference(x, mean[v]);
+      const FloatLanes d_lag = difference(x_lag, mean_lag[v]);
+      std::memcpy(centred + static_cast<long>(t) * stride + lane_width * v, &d, sizeof d);
+      std::memcpy(centred_lag + static_cast<long>(t) * stride + lane_width * v, &d_lag,
+                  sizeof d_lag);
+      squares[v] = add_product(squares[v], d, d);
+      squares_lag[v] = add_product(squares_lag[v], d_lag, d_lag);
+    }
+  }
+  for (int v = 0; v < lane_vectors; ++v) {
+    for (int k = 0; k < lane_width; ++k) {
+      square[lane_width * v + k] = squares[v][k];
+      square_lag[lane_width * v + k] = squares_lag[v][k];
+    }
+  }
+}
+
 #undef HALVET_LANES
 
 struct SideTables {
@@ -425,7 +482,7 @@ struct CompleteVariables {
 };
 
 void find_complete_variables(const StatsCall& call, const SideDays& days,
-                             CompleteVariables& found) {
+                             const std::vector<const float*>& rows, CompleteVariables& found) {
   const int n = days.n_slots;
   if (n == 0) return;
   for (int v = 1; v <= call.nvar; ++v) {
@@ -436,31 +493,8 @@ void find_complete_variables(const StatsCall& call, const SideDays& days,
   if (std::none_of(found.complete, found.complete + call.nvar, [](bool c) { return c; })) return;
   found.centred.resize({stride, n});
   found.centred_lag.resize({stride, n});
-  parallel_for(call.nvar, [&](int v) {
-    if (!found.complete[v - 1]) return;
-    const float* x = day_column(days, v);
-    // The lagged series: the first slot is its own predecessor.
-    float sum = 0.0f, sum_lag = 0.0f;
-    for (int t = 0; t < n; ++t) {
-      sum = static_cast<float>(static_cast<double>(sum) + x[t]);
-      sum_lag = static_cast<float>(static_cast<double>(sum_lag) + x[t == 0 ? 0 : t - 1]);
-    }
-    const float rn = static_cast<float>(n);
-    const float mean = static_cast<float>(static_cast<double>(sum) / rn);
-    const float mean_lag = static_cast<float>(static_cast<double>(sum_lag) / rn);
-    float square = 0.0f, square_lag = 0.0f;
-    for (int t = 0; t < n; ++t) {
-      const float d = static_cast<float>(static_cast<double>(x[t]) - mean);
-      const float d_lag = static_cast<float>(static_cast<double>(x[t == 0 ? 0 : t - 1]) - mean_lag);
-      found.centred(v, t + 1) = d;
-      found.centred_lag(v, t + 1) = d_lag;
-      square = static_cast<float>(static_cast<double>(square) + static_cast<double>(d) * d);
-      square_lag =
-          static_cast<float>(static_cast<double>(square_lag) + static_cast<double>(d_lag) * d_lag);
-    }
-    found.square[v - 1] = square;
-    found.square_lag[v - 1] = square_lag;
-  });
+  centre_lanes(rows.data(), n, found.complete, &found.centred(1, 1), &found.centred_lag(1, 1),
+               found.square, found.square_lag);
 }
 
 // Each row i is one task; it writes the cells (i, j) and (j, i), j > i, only.
@@ -479,7 +513,7 @@ void daily_side(const StatsCall& call, Side side, const SideDays& days, const Si
   }
   data.check(1, max_vars);
   CompleteVariables found;
-  find_complete_variables(call, days, found);
+  find_complete_variables(call, days, rows, found);
   parallel_for(call.nvar - 1, [&](int i) {
     LaneResults lanes;
     const bool complete_row =
