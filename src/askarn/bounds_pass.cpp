@@ -79,4 +79,13 @@ void set_value_bounds(const CoreSettings& settings, const PassPosition& at) {
   limit_bounds(low_bound, high_bound, at.period, s.nvar, s.lower_limit, s.upper_limit);
 }
 
+void bounds_pass(const CoreSettings& settings, const PassPosition& at) {
+  if (settings.data_kind == 0) {
+    standardise_daily(settings, at);
+  } else {
+    standardise_monthly(settings, at);
+  }
+  set_value_bounds(settings, at);
+}
+
 }  // namespace askarn

@@ -23,4 +23,8 @@ void standardise_monthly(const CoreSettings& settings, const PassPosition& at);
 // to lower_limit and upper_limit.
 void set_value_bounds(const CoreSettings& settings, const PassPosition& at);
 
+// The bounds pass of one period: standardise_daily (daily data) or standardise_monthly (monthly
+// data, whose monthly series the caller has aggregated), then set_value_bounds.
+void bounds_pass(const CoreSettings& settings, const PassPosition& at);
+
 }  // namespace askarn

@@ -1,10 +1,7 @@
 #include "askarn/core_state.h"
 
-#include <string>
-
 #include "common/dimension.h"
-#include "common/fail.h"
-#include "toolkit/calendar.h"
+#include "correction/core_checks.h"
 
 namespace askarn {
 
@@ -119,14 +116,7 @@ RealVector max_model_triannual("max_model_triannual");
 RealVector min_cur("min_cur");
 RealVector max_cur("max_cur");
 void allocate_core_state(int nvar, int nyears) {
-  if (nvar < 0 || nvar > max_vars) {
-    fail("number of variables " + std::to_string(nvar) + " is outside 0 to " +
-         std::to_string(max_vars));
-  }
-  if (nyears < 0 || nyears > max_years) {
-    fail("number of years " + std::to_string(nyears) + " is outside 0 to " +
-         std::to_string(max_years));
-  }
+  check_state_extents(nvar, nyears);
   triannual_on = 0;
   nblocks_obs = 0;
   nblocks_period = 0;

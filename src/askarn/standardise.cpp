@@ -66,13 +66,8 @@ void run_period(const CoreSettings& s, const PassPosition& at) {
   }
 
   if (at.pass == 1) {
-    if (s.data_kind == 0) {
-      standardise_daily(s, at);
-    } else {
-      aggregate_months(s, at);
-      standardise_monthly(s, at);
-    }
-    set_value_bounds(s, at);
+    if (s.data_kind != 0) aggregate_months(s, at);
+    bounds_pass(s, at);
     return;
   }
 

@@ -33,6 +33,17 @@ void check_seasons(int nseasons, int months_per_year, const IntVector& months_in
   }
 }
 
+void check_state_extents(int nvar, int nyears) {
+  if (nvar < 0 || nvar > max_vars) {
+    fail("number of variables " + std::to_string(nvar) + " is outside 0 to " +
+         std::to_string(max_vars));
+  }
+  if (nyears < 0 || nyears > max_years) {
+    fail("number of years " + std::to_string(nyears) + " is outside 0 to " +
+         std::to_string(max_years));
+  }
+}
+
 void check_variables(int nvar) {
   if (nvar < 1 || nvar > max_vars) {
     fail("number of variables " + std::to_string(nvar) + " is outside 1 to " +

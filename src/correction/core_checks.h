@@ -14,6 +14,10 @@ void check_years(const char* setting, int nyears);
 void check_seasons(int nseasons, int months_per_year, const IntVector& months_in_season,
                    const IntMatrix& season_months);
 
+// Ends the run when the extents of a core's storage, nvar variables and nyears year indices,
+// lie outside 0..max_vars and 0..max_years.
+void check_state_extents(int nvar, int nyears);
+
 // Ends the run unless 1 <= nvar <= max_vars: a core has no variable to correct otherwise.
 void check_variables(int nvar);
 

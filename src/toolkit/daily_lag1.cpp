@@ -1,7 +1,6 @@
 #include "toolkit/daily_lag1.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,12 @@ struct Walk {
   // Window days beyond this reach are skipped (see C_G_CORL_DAILY).
   long skipped;
   const DailySums& sums;
+  // With a 12-month year, the days of the data set laid end to end: day p (1-based) at
+  // series.data() + position_offset[p], and the position of the first day of month m of year y at
+  // month_start(y, m). Empty for other years and in the plain form, whose windows are walked date
+  // by date.
+  const std::vector<long>& position_offset;
+  const IntMatrix& month_start;
 };
 
 // The working storage of one thread's calendar days. Per window day l (second index): the
@@ -105,11 +110,47 @@ void sample_day(const Walk& walk, Window& window, Day& out) {
   // previous day; the values of all variables at both are gathered row by row.
   int days = 0;
   int invalid_t[stride] = {}, invalid_p[stride] = {};
+  auto gather = [&](const float* at_t, const float* at_p) {
+    if (days == max_series) {
+      fail("C_G_CORL_DAILY: the moving window of month " + std::to_string(m) + ", day " +
+           std::to_string(d) + " holds more than " + std::to_string(max_series) + " days");
+    }
+    if (days == window.value_t.upper(2)) {
+      fail("C_G_CORL_DAILY: window beyond its working storage");
+    }
+    ++days;
+    float* row_t = &window.value_t(1, days);
+    float* row_p = &window.value_p(1, days);
+    // A plain loop: the library copy's call costs more than copying a row this short.
+    for (int v = 0; v < nvar; ++v) {
+      row_t[v] = at_t[v];
+      row_p[v] = at_p[v];
+    }
+    for (int v = nvar; v < stride; ++v) row_t[v] = row_p[v] = 0.0f;
+    for (int v = 0; v < stride; ++v) {
+      invalid_t[v] |= !(row_t[v] > walk.missing_value);
+      invalid_p[v] |= !(row_p[v] > walk.missing_value);
+    }
+  };
+  const int day_count = (int)walk.position_offset.size() - 1;
   for (int y = 1; y <= walk.nyears; ++y) {
     if (!walk.own_calendar && m == 2) {
       int february = 0;
       DAYCOUNT(walk.base_year, y, february);
       if (d > february) continue;
+    }
+    if (day_count >= 0) {
+      // Shifting a date by k days moves its position by k, a date outside the data set is a
+      // position outside 1 .. day_count, and the previous day of position p is p - 1; the first
+      // day of the data set has none.
+      const long centre = walk.month_start(y, m) + d - 1;
+      const long first = std::max(centre - walk.window_half_width, 2L);
+      const long last = std::min(centre + walk.window_half_width, (long)day_count);
+      const float* data = series.data();
+      for (long p = first; p <= last; ++p) {
+        gather(data + walk.position_offset[p], data + walk.position_offset[p - 1]);
+      }
+      continue;
     }
     for (long k = 1 + walk.skipped; k <= walk.window_days - walk.skipped; ++k) {
       int yy = y, mm = m, dd = (int)(d - walk.window_half_width - 1 + k), end_flag = 0;
@@ -135,26 +176,8 @@ void sample_day(const Walk& walk, Window& window, Day& out) {
         pd = month_length(pm, py, walk.base_year, walk.data_set, walk.calendar_switch,
                           walk.month_length_table, walk.days_in_month);
       }
-      if (days == max_series) {
-        fail("C_G_CORL_DAILY: the moving window of month " + std::to_string(m) + ", day " +
-             std::to_string(d) + " holds more than " + std::to_string(max_series) + " days");
-      }
-      if (days == window.value_t.upper(2)) {
-        fail("C_G_CORL_DAILY: window beyond its working storage");
-      }
-      ++days;
       // The variables of one date are adjacent in the data array (nvar checked by the caller).
-      const float* at_t = &series(1, yy, mm, dd);
-      const float* at_p = &series(1, py, pm, pd);
-      float* row_t = &window.value_t(1, days);
-      float* row_p = &window.value_p(1, days);
-      for (int v = nvar; v < stride; ++v) row_t[v] = row_p[v] = 0.0f;
-      std::memcpy(row_t, at_t, sizeof(float) * nvar);
-      std::memcpy(row_p, at_p, sizeof(float) * nvar);
-      for (int v = 0; v < stride; ++v) {
-        invalid_t[v] |= !(row_t[v] > walk.missing_value);
-        invalid_p[v] |= !(row_p[v] > walk.missing_value);
-      }
+      gather(&series(1, yy, mm, dd), &series(1, py, pm, pd));
     }
   }
   if (days == 0) return;
@@ -245,6 +268,22 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
   // its years, so window days beyond that reach are skipped without walking the calendar.
   const long reach = std::min((long)window_half_width, (long)std::max(nyears, 0) * 372L + 31L);
   const long skipped = window_half_width - reach;
+  // The days of a 12-month year laid end to end (see Walk).
+  std::vector<long> position_offset;
+  IntMatrix month_start("C_G_CORL_DAILY month starts", {max_years, max_months});
+  if (months_per_year == 12 && nvar > 0 && nyears <= max_years && !plain_sums_only) {
+    position_offset.push_back(0);
+    for (int y = 1; y <= nyears; ++y) {
+      for (int m = 1; m <= 12; ++m) {
+        month_start(y, m) = (int)position_offset.size();
+        const int length = month_length(m, y, base_year, data_set, calendar_switch,
+                                        month_length_table, days_in_month);
+        for (int d = 1; d <= length; ++d) {
+          position_offset.push_back((long)(&series(1, y, m, d) - series.data()));
+        }
+      }
+    }
+  }
   const Walk walk{series,
                   window_half_width,
                   nvar,
@@ -259,7 +298,9 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
                   own_calendar,
                   window_days,
                   skipped,
-                  chosen_sums()};
+                  chosen_sums(),
+                  position_offset,
+                  month_start};
 
   std::vector<Day> cells;
   for (int m = 1; m <= months_per_year; ++m) {

@@ -23,5 +23,6 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
                     int months_per_year);
 
 // For tests: with plain true the fit forms its sums with plain loops even where 256-bit vectors
-// are available, so that both forms can be checked; the results are the same either way.
+// are available, and walks every window date by date instead of over the days laid end to end,
+// so that both forms can be checked; the results are the same either way.
 void use_plain_daily_sums(bool plain);

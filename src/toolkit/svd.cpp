@@ -13,12 +13,18 @@ double sign(double p, double q) { return q >= 0.0 ? std::fabs(p) : -std::fabs(p)
 double hypotenuse(double p, double q) { return std::sqrt(p * p + q * q); }
 
 // Rotates columns first and second of m over rows 1 to rows: (y, z) := (y c + z s, -y s + z c).
+// The ranges are checked once; each column is contiguous.
 void rotate_columns(DoubleMatrix& m, int rows, int first, int second, double c, double s) {
-  for (int j = 1; j <= rows; ++j) {
-    const double y = m(j, first);
-    const double z = m(j, second);
-    m(j, first) = y * c + z * s;
-    m(j, second) = -y * s + z * c;
+  if (rows < 1) return;
+  m.check(1, 1);
+  m.check(1, rows);
+  double* column_y = &m(1, first);
+  double* column_z = &m(1, second);
+  for (int j = 0; j < rows; ++j) {
+    const double y = column_y[j];
+    const double z = column_z[j];
+    column_y[j] = y * c + z * s;
+    column_z[j] = -y * s + z * c;
   }
 }
 

@@ -1,10 +1,7 @@
 #include "velbrin/core_state.h"
 
-#include <string>
-
 #include "common/dimension.h"
-#include "common/fail.h"
-#include "toolkit/calendar.h"
+#include "correction/core_checks.h"
 
 // Every array starts empty and gets its shape from allocate_core_state() at the core's entry.
 #define STATISTICS_SET(rank, set)                                                                  \
@@ -131,14 +128,7 @@ void size_record(Lag1ModelRecord<2>& record, int nvar) {
 }  // namespace
 
 void allocate_core_state(int nvar, int nyears) {
-  if (nvar < 0 || nvar > max_vars) {
-    fail("number of variables " + std::to_string(nvar) + " is outside 0 to " +
-         std::to_string(max_vars));
-  }
-  if (nyears < 0 || nyears > max_years) {
-    fail("number of years " + std::to_string(nyears) + " is outside 0 to " +
-         std::to_string(max_years));
-  }
+  check_state_extents(nvar, nyears);
   bound_low.resize({10, nvar});
   bound_high.resize({10, nvar});
   triannual_on = 0;
