@@ -2,7 +2,8 @@
 // 0: bit 0 monthly data, bit 1 own calendars, bits 2 and 3 the number of variables less 1;
 // 1 to 4: the years of the raw calibration, raw validation, observed calibration and observed
 // validation data (0 to 3); 5 to 16: the month lengths of the own calendars (0 to 32); 17: the
-// base year less 1899. All four series files hold the rest of the input.
+// base year less 1899. All four series files hold the rest of the input. The check of the run
+// driver that follows the reading (a valid value in every data set) runs too.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "common/array.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "common/settings.h"
 #include "common/text_file.h"
 #include "driver/series_reader.h"
 #include "fuzz_support.h"
@@ -37,23 +39,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const std::string name = pad_to(series, name_length);
   fuzz::write_file(series, input.file());
   fuzz::run_reader([&] {
-    IntVector days_in_month("days_in_month", {max_months});
-    DAY(days_in_month, max_months);
-    IntVector calendar_switch("calendar_switch", {n_data_sets});
-    IntMatrix month_length_table("month_length_table", {max_months, n_data_sets});
-    for (int s = 1; s <= n_data_sets; ++s) {
-      calendar_switch(s) = own_calendars ? 1 : 0;
-      for (int m = 1; m <= 12; ++m) month_length_table(m, s) = input.setting(4 + m, 33);
+    RunSettings s;
+    s.months_per_year = 12;
+    s.data_kind = data_kind;
+    s.nvar = nvar;
+    s.missing_value = missing_value;
+    s.nyears_model_cal = nyears[0];
+    s.nyears_model_val = nyears[1];
+    s.nyears_obs_cal = nyears[2];
+    s.nyears_obs_val = nyears[3];
+    s.base_year_model_cal = s.base_year_model_val = s.base_year_obs_cal = s.base_year_obs_val =
+        base_year;
+    s.model_cal_file = s.model_val_file = s.obs_cal_file = s.obs_val_file = name;
+    DAY(s.days_in_month, max_months);
+    for (int set = 1; set <= n_data_sets; ++set) {
+      s.calendar_switch(set) = own_calendars ? 1 : 0;
+      for (int m = 1; m <= 12; ++m) s.month_length_table(m, set) = input.setting(4 + m, 33);
     }
-    RealVector threshold("threshold", {max_vars});
     OutputFile corrected_cal, corrected_val;
     corrected_cal.open(fuzz::work_path("corrected_cal.dat"));
     corrected_val.open(fuzz::work_path("corrected_val.dat"));
     int seed = -1341;
-    READDATA(nyears[0], nyears[1], nyears[2], nyears[3], days_in_month, 12, nvar, base_year,
-             base_year, base_year, base_year, calendar_switch, month_length_table, 15, name, name,
-             name, name, obs_val_data, data_kind, threshold, seed, corrected_cal, corrected_val,
-             missing_value);
+    READDATA(s.nyears_model_cal, s.nyears_model_val, s.nyears_obs_cal, s.nyears_obs_val,
+             s.days_in_month, s.months_per_year, s.nvar, s.base_year_obs_cal, s.base_year_obs_val,
+             s.base_year_model_cal, s.base_year_model_val, s.calendar_switch, s.month_length_table,
+             15, s.obs_cal_file, s.obs_val_file, s.model_cal_file, s.model_val_file, obs_val_data,
+             s.data_kind, s.threshold, seed, corrected_cal, corrected_val, s.missing_value);
     corrected_cal.close();
     corrected_val.close();
     // Every value stored is finite: a jittered value or the missing value.
@@ -65,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             for (int v = 1; v <= nvar; ++v)
               fuzz::check(std::isfinite((*sets[k])(v, y, m, d)), "a stored value is not finite");
     }
+    // The run driver's check that follows the reading: every data set holds a valid value.
+    check_valid_values(s, obs_val_data);
   });
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/parallel.h"
 #include "toolkit/calendar.h"
 
 namespace velbrin {
@@ -66,31 +67,74 @@ void sort_descending(RealVector& sample, int n, SortScratch& scratch) {
   for (int k = 0; k < n; ++k) values[k] = value_of_key(from[k]);
 }
 
+// Smallest index j in [from, n) with holds(values[j]), n when there is none, for a condition
+// that, over values sorted in descending order, is false up to some index and true from there:
+// steps of doubling length from `from`, then bisection of the last step.
+template <typename Condition>
+int first_where(const float* values, int from, int n, Condition holds) {
+  int low = from;
+  int high = from;
+  for (int step = 1; high < n && !holds(values[high]); step *= 2) {
+    low = high + 1;
+    high = from + step;
+  }
+  if (high > n) high = n;
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (holds(values[mid])) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return low;
+}
+
 // Forms in sample(1..n) the sorted sample of a day from the sorted sample previous(1..n_previous)
 // of the day before, the sorted values removed(1..n_removed) of the days that left the window and
 // added(1..n_added) of those that came in. Returns false (sample unusable) when the removed
 // values are not all found, which a consistent input never gives.
+//
+// The sample is the one that a walk down previous gives which drops each value equal to the next
+// removed one and puts each added value before the first kept value below it: removed value r
+// takes the first value from the last removal on that is not above it (it must equal it), and
+// added value a goes before the first value not removed that lies below a. Between these places
+// the previous sample is copied in runs.
 bool merge_window(const float* previous, int n_previous, const float* removed, int n_removed,
                   const float* added, int n_added, float* sample, int n) {
+  if (n_previous - n_removed + n_added != n) return false;
   int kept = 0, r = 0, a = 0, out = 0;
-  for (; kept < n_previous; ++kept) {
-    const float value = previous[kept];
-    if (r < n_removed && value == removed[r]) {
+  int removal = -1, insertion = -1;  // index in previous of the next removal and insertion
+  while (r < n_removed || a < n_added) {
+    if (r < n_removed && removal < kept) {
+      const float value = removed[r];
+      removal = first_where(previous, kept, n_previous, [value](float x) { return !(x > value); });
+      if (removal == n_previous || !(previous[removal] == value)) return false;
+    }
+    if (a < n_added && insertion < kept) {
+      const float value = added[a];
+      insertion = first_where(previous, kept, n_previous, [value](float x) { return x < value; });
+    }
+    // Where a removal and an insertion meet, the removal comes first: the value it drops is below
+    // the added one, which then goes before the next value kept.
+    if (r < n_removed && (a == n_added || removal <= insertion)) {
+      if (out + (removal - kept) > n) return false;
+      std::copy(previous + kept, previous + removal, sample + out);
+      out += removal - kept;
+      kept = removal + 1;
       ++r;
-      continue;
-    }
-    while (a < n_added && added[a] > value) {
-      if (out == n) return false;
+    } else {
+      if (out + (insertion - kept) + 1 > n) return false;
+      std::copy(previous + kept, previous + insertion, sample + out);
+      out += insertion - kept;
+      kept = insertion;
       sample[out++] = added[a++];
+      insertion = -1;  // the next added value is searched for from here
     }
-    if (out == n) return false;
-    sample[out++] = value;
   }
-  while (a < n_added) {
-    if (out == n) return false;
-    sample[out++] = added[a++];
-  }
-  return r == n_removed && out == n;
+  if (out + (n_previous - kept) != n) return false;
+  std::copy(previous + kept, previous + n_previous, sample + out);
+  return true;
 }
 
 // The calendar of a data set and the moving window: what the windows of a fill depend on.
@@ -140,9 +184,10 @@ int day_slot(const WindowCalendar& c, int year_index, int month, int day) {
   return year_index + c.nyears * ((month - 1) + c.months_per_year * (day - 1));
 }
 
-// Collects the slots of the window days of calendar day (m, d) in window order (years 1..nyears,
-// within a year the days d - w .. d + w) into slots(1..n); returns n.
-int collect_window(const WindowCalendar& c, int month, int day, Array<int, 1>& slots) {
+// Hands the slots of the window days of calendar day (m, d) in window order (years 1..nyears,
+// within a year the days d - w .. d + w) to keep(k, slot), k = 1..n; returns n.
+template <typename Keep>
+int collect_window(const WindowCalendar& c, int month, int day, Keep keep) {
   int n = 0;
   for (int y = 1; y <= c.nyears; ++y) {
     if (month == 2 && c.calendar_switch(c.data_set) == 0) {
@@ -170,7 +215,7 @@ int collect_window(const WindowCalendar& c, int month, int day, Array<int, 1>& s
              std::to_string(day) + " holds more than " + std::to_string(max_window_values) +
              " values");
       }
-      slots(n) = day_slot(c, year_index, shifted_month, shifted_day);
+      keep(n, day_slot(c, year_index, shifted_month, shifted_day));
     }
   }
   return n;
@@ -215,52 +260,70 @@ void DaySampleTable::Store::plan(const WindowCalendar& c) {
   planned = false;
   n_days = 0;
   longest = 0;
-  std::vector<int> pool;
-  Array<int, 1> window("window", {max_window_values});
-  Array<int, 1> keys("window keys", {max_window_values});
-  Array<int, 1> previous_keys("previous window keys", {max_window_values});
-  Array<int, 1> removed("removed slots", {max_window_values});
-  Array<int, 1> added("added slots", {max_window_values});
-  int n_previous = 0;
-  for (int m = 1; m <= c.months_per_year; ++m) {
-    const int length = calendar_days(c, m);
-    for (int d = 1; d <= length; ++d) {
-      const int n = collect_window(c, m, d, window);
-      for (int k = 1; k <= n; ++k) keys(k) = window(k);
-      if (n >= 1) std::sort(&keys(1), &keys(1) + n);
+  // The calendar days. A month longer than the day slots ends the run, after the windows of the
+  // days before it, which may end it first.
+  int overlong_month = 0;
+  for (int m = 1; m <= c.months_per_year && overlong_month == 0; ++m) {
+    const int length = c.calendar_switch(c.data_set) != 0 ? c.month_length_table(m, c.data_set)
+                                                          : c.days_in_month(m);
+    if (length > max_days) overlong_month = m;
+    for (int d = 1; d <= length && overlong_month == 0; ++d) days(++n_days) = WindowDay{m, d};
+  }
 
-      // The window days that left and came in since the previous calendar day, as multisets.
-      int n_removed = 0, n_added = 0;
-      bool incremental = false;
-      if (n_days >= 1 && n >= 1) {
-        int i = 1, j = 1;
-        while (i <= n_previous || j <= n) {
-          if (j > n || (i <= n_previous && previous_keys(i) < keys(j))) {
-            removed(++n_removed) = previous_keys(i++);
-          } else if (i > n_previous || keys(j) < previous_keys(i)) {
-            added(++n_added) = keys(j++);
-          } else {
-            ++i;
-            ++j;
-          }
+  // The windows of the days are collected side by side, each in its own column.
+  Array<int, 2> windows("windows", {max_window_values, std::max(n_days, 1)});
+  IntVector window_size("window sizes", {std::max(n_days, 1)});
+  parallel_for(n_days, [&](int k) {
+    window_size(k) = collect_window(c, days(k).month, days(k).day,
+                                    [&windows, k](int i, int slot) { windows(i, k) = slot; });
+  });
+  if (overlong_month != 0) calendar_days(c, overlong_month);
+
+  // The window days that left and came in since the previous calendar day, as multisets: count
+  // holds how often each slot stands in the previous day's window.
+  IntVector count("window counts", {std::max(c.nyears * c.months_per_year * max_days, 1)});
+  std::vector<int> pool, removed, added;
+  for (int k = 1; k <= n_days; ++k) {
+    const int n = window_size(k);
+    const int n_previous = k >= 2 ? window_size(k - 1) : 0;
+    removed.clear();
+    added.clear();
+    if (k >= 2 && n >= 1) {
+      for (int i = 1; i <= n; ++i) {
+        int& in_previous = count(windows(i, k));
+        if (in_previous > 0) {
+          --in_previous;
+        } else {
+          added.push_back(windows(i, k));
         }
-        incremental = 4 * (n_removed + n_added) <= n;
       }
-
-      WindowDay& day = days(++n_days);
-      day = WindowDay{m, d, n, incremental, static_cast<int>(pool.size()) + 1, 0, 0};
-      if (incremental) {
-        day.removed = n_removed;
-        day.added = n_added;
-        for (int k = 1; k <= n_removed; ++k) pool.push_back(removed(k));
-        for (int k = 1; k <= n_added; ++k) pool.push_back(added(k));
-      } else {
-        for (int k = 1; k <= n; ++k) pool.push_back(window(k));
+      for (int i = 1; i <= n_previous; ++i) {
+        int& left = count(windows(i, k - 1));
+        if (left > 0) {
+          removed.push_back(windows(i, k - 1));
+          --left;
+        }
       }
-      for (int k = 1; k <= n; ++k) previous_keys(k) = keys(k);
-      n_previous = n;
-      longest = std::max(longest, n);
+      std::sort(removed.begin(), removed.end());
+      std::sort(added.begin(), added.end());
+    } else {
+      for (int i = 1; i <= n_previous; ++i) count(windows(i, k - 1)) = 0;
     }
+    for (int i = 1; i <= n; ++i) ++count(windows(i, k));
+
+    WindowDay& day = days(k);
+    day.n = n;
+    day.first = static_cast<int>(pool.size()) + 1;
+    day.incremental = k >= 2 && n >= 1 && 4 * static_cast<int>(removed.size() + added.size()) <= n;
+    if (day.incremental) {
+      day.removed = static_cast<int>(removed.size());
+      day.added = static_cast<int>(added.size());
+      pool.insert(pool.end(), removed.begin(), removed.end());
+      pool.insert(pool.end(), added.begin(), added.end());
+    } else {
+      for (int i = 1; i <= n; ++i) pool.push_back(windows(i, k));
+    }
+    longest = std::max(longest, n);
   }
   slots.resize({static_cast<int>(pool.size())});
   std::copy(pool.begin(), pool.end(), slots.data());
@@ -316,10 +379,17 @@ void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_
         {std::max(slots, store.values.upper(1)), std::max(nvar, store.values.upper(2))});
   }
   store.nvar = 0;
-  for (int d = 1; d <= max_days; ++d)
-    for (int m = 1; m <= months_per_year; ++m)
-      for (int y = 1; y <= nyears; ++y)
-        for (int v = 1; v <= nvar; ++v) store.values(day_slot(c, y, m, d), v) = series(v, y, m, d);
+  if (nvar >= 1) series.check(1, nvar);
+  // Day slot d of every month and year, side by side; a date's variables are adjacent in series.
+  parallel_for(max_days, [&](int d) {
+    for (int m = 1; m <= months_per_year; ++m) {
+      for (int y = 1; y <= nyears; ++y) {
+        const float* date = &series(1, y, m, d);
+        const int slot = day_slot(c, y, m, d);
+        for (int v = 1; v <= nvar; ++v) store.values(slot, v) = date[v - 1];
+      }
+    }
+  });
   store.nvar = std::max(nvar, 0);
 }
 
@@ -367,7 +437,7 @@ void DaySampleWalk::State::form(const WindowDay& w) {
     if (w.incremental) {
       // Only values that compare unequal to themselves make a merge fail; the sample is then
       // sorted afresh from its window in window order, as for any other day.
-      collect_window(store.calendar, w.month, w.day, window);
+      collect_window(store.calendar, w.month, w.day, [this](int k, int slot) { window(k) = slot; });
       for (int k = 1; k <= w.n; ++k) current(k) = store.values(window(k), v);
     } else {
       for (int k = 1; k <= w.n; ++k) current(k) = store.values(store.slots(w.first + k - 1), v);
