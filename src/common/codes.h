@@ -36,7 +36,7 @@ struct DataSetNumber {
 // Selectors of Velbrin's daily quantile tables.
 struct QuantileTable {
   static constexpr int model_cal = 1;  // cdf_model_cal: the calibration period's working series
-  static constexpr int working = 2;    // cdf_working: the working series of the period in hand
+  static constexpr int working = 2;    // cdf_working: the validation period's working series
   static constexpr int obs = 3;        // cdf_obs: obs_cal
 };
 

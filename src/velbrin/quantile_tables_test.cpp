@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -332,6 +334,42 @@ TEST(Cdfy, SortsEachVariableOverItsYearsOrBlocks) {
   for (int r = 1; r <= 6; ++r) EXPECT_EQ(sorted(1, r), expected[r - 1]) << r;
   CDFY(series, 1, 0, sorted, 30, 150);  // no blocks: nothing written
   EXPECT_EQ(sorted(1, 1), 4.0f);
+}
+
+// Bit patterns, so that +0 and -0 tell apart.
+std::vector<std::uint32_t> bits_of(const std::vector<float>& values) {
+  std::vector<std::uint32_t> out;
+  for (float value : values) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    out.push_back(bits);
+  }
+  return out;
+}
+
+TEST(Cdfy, SortsOfBothZerosKeepTheArrangementOfTheSortTheyAlwaysHad) {
+  // Short samples went through std::sort, long ones (256 values and more) through the radix sort,
+  // which puts +0 before -0; a faster sort may stand in only where no arrangement can differ.
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> pick(0, 5);
+  for (int n : {20, 150}) {
+    for (bool both_zeros : {true, false}) {
+      RealMatrix series("series", {max_vars, max_years});
+      RealMatrix sorted("sorted", {max_vars, max_years});
+      std::vector<float> values;
+      for (int y = 1; y <= n; ++y) {
+        const int k = pick(random);
+        const float value = k == 0 ? 0.0f : k == 1 ? (both_zeros ? -0.0f : 0.0f) : k * 0.5f - 1.0f;
+        values.push_back(value);
+        series(1, y) = value;
+      }
+      std::sort(values.begin(), values.end(), std::greater<float>());
+      CDFY(series, 1, n, sorted, 30, 150);
+      std::vector<float> result;
+      for (int r = 1; r <= n; ++r) result.push_back(sorted(1, r));
+      EXPECT_EQ(bits_of(result), bits_of(values)) << n << " values, both zeros " << both_zeros;
+    }
+  }
 }
 
 }  // namespace
