@@ -28,6 +28,9 @@ void OutputFile::open(const std::string& path) {
   }
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) fail("cannot open " + path + " for writing: " + reason());
+  // Lines go out in blocks of the buffer's size rather than of the file system's block.
+  buffer_.resize(1 << 18);
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
 void OutputFile::write_line(const std::string& line) {

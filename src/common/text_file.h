@@ -21,6 +21,7 @@ class OutputFile {
  private:
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::vector<char> buffer_;  // the stream's buffer, kept until the file is closed
 };
 
 // A text file read line by line; lines may end with CR LF or LF alone (the ending is not part

@@ -184,8 +184,8 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
     february_29(i);
   };
 
-  // Variables first .. first + pooled_lanes - 1 (those up to nvar) in the vector lanes.
-  auto lane_stats = [&](int first, VariableWork& work) {
+  // Variables first .. first + pooled_lanes - 1 (those up to nvar) laid out in the vector lanes.
+  auto lay_out_lanes = [&](int first, VariableWork& work) {
     constexpr long row = pooled_lanes;
     const int lanes = std::min(pooled_lanes, nvar - first + 1);
     std::fill(work.lane_values.begin(), work.lane_values.end(), 0.0f);
@@ -197,8 +197,14 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
         work.lane_valid[row * (q - 1) + k] = work.pair_valid(q) ? -1 : 0;
       }
     }
+  };
+
+  // Their statistics at the calendar days first_cell .. last_cell (0-based).
+  auto lane_stats = [&](int first, const VariableWork& work, int first_cell, int last_cell) {
+    const int lanes = std::min(pooled_lanes, nvar - first + 1);
     PooledPairSums sums;
-    for (const CalendarDay& cell : cells) {
+    for (int c = first_cell; c <= last_cell; ++c) {
+      const CalendarDay& cell = cells[c];
       wide_pooled_pair_sums(work.lane_values.data(), work.lane_valid.data(), cell.first.data(),
                             cell.last.data(), (int)cell.first.size(), sums);
       for (int k = 0; k < lanes; ++k) {
@@ -207,30 +213,45 @@ void SDSMOOTH(const DataArray& series, Array<float, 3>& mean, Array<float, 3>& s
               sums.syy[k], sums.sxy[k]);
       }
     }
-    for (int k = 0; k < lanes; ++k) february_29(first + k);
   };
 
-  // Runs of variables side by side on threads, one working storage each. Where a window may hold
-  // more pairs than the work series, each variable is done on its own, so that the first overflow
-  // of the lowest such variable ends the run, as it would serially; otherwise pooled_lanes
-  // variables at a time share the vector lanes where there are any.
   if (nvar < 1) return;
+  const int available = available_threads();
   const bool lanes = cpu_has_avx2() && !plain_sums_only && widest <= max_series;
-  const int units = lanes ? (nvar + pooled_lanes - 1) / pooled_lanes : nvar;
-  const int threads = std::min(available_threads(), units);
+  if (lanes) {
+    // pooled_lanes variables at a time share the vector lanes: each group is laid out once, then
+    // its calendar days are taken in runs side by side on threads, every group and run writing
+    // only its own cells.
+    const int groups = (nvar + pooled_lanes - 1) / pooled_lanes;
+    const int ncells = (int)cells.size();
+    const int runs = std::max(1, std::min(ncells, available / groups));
+    std::vector<VariableWork> works;
+    works.reserve(groups);
+    for (int g = 1; g <= groups; ++g) works.emplace_back(true, day_count);
+    parallel_for(groups, std::min(available, groups),
+                 [&](int g) { lay_out_lanes(pooled_lanes * (g - 1) + 1, works[g - 1]); });
+    parallel_for(groups * runs, std::min(available, groups * runs), [&](int task) {
+      const int g = (task - 1) / runs + 1, r = (task - 1) % runs + 1;
+      const int first_cell = (int)((long)(r - 1) * ncells / runs);
+      const int last_cell = (int)((long)r * ncells / runs) - 1;
+      lane_stats(pooled_lanes * (g - 1) + 1, works[g - 1], first_cell, last_cell);
+    });
+    for (int i = 1; i <= nvar; ++i) february_29(i);
+    return;
+  }
+
+  // Runs of variables side by side on threads, one working storage each, each variable's pairs
+  // copied for AVSDCOR. Where a window may hold more pairs than the work series, this is the form
+  // taken, so that the first overflow of the lowest such variable ends the run, as it would
+  // serially.
+  const int threads = std::min(available, nvar);
   std::vector<VariableWork> works;
   works.reserve(threads);
-  for (int t = 1; t <= threads; ++t) works.emplace_back(lanes, day_count);
+  for (int t = 1; t <= threads; ++t) works.emplace_back(false, day_count);
   parallel_for(threads, threads, [&](int t) {
-    const int first = (int)((long)(t - 1) * units / threads) + 1;
-    const int last = (int)((long)t * units / threads);
-    for (int u = first; u <= last; ++u) {
-      if (lanes) {
-        lane_stats(pooled_lanes * (u - 1) + 1, works[t - 1]);
-      } else {
-        variable_stats(u, works[t - 1]);
-      }
-    }
+    const int first = (int)((long)(t - 1) * nvar / threads) + 1;
+    const int last = (int)((long)t * nvar / threads);
+    for (int i = first; i <= last; ++i) variable_stats(i, works[t - 1]);
   });
 }
 

@@ -11,6 +11,7 @@
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
+#include "common/parallel.h"
 #include "toolkit/calendar.h"
 
 namespace velbrin {
@@ -21,7 +22,7 @@ namespace {
 struct SortScratch {
   Array<std::uint32_t, 1> keys{"radix_keys", {max_window_values}};
   Array<std::uint32_t, 1> passed{"radix_passed", {max_window_values}};
-  Array<int, 1> start{"radix_start", {257}};
+  Array<int, 1> count{"radix_counts", {4 * 257}};
 };
 
 // Key whose ascending order is the descending order of the value: negative values keep their
@@ -39,26 +40,48 @@ float value_of_key(std::uint32_t key) {
   return value;
 }
 
+// Whether a sort's result is the same whatever sort gives the non-increasing order: values that
+// compare equal are then the same value. Only +0 and -0 compare equal and differ, and NaN compares
+// with nothing; a sample holding both zeros, or NaN, keeps the arrangement std::sort gives it.
+bool any_sort_agrees(const float* values, int n) {
+  bool positive_zero = false, negative_zero = false, unordered = false;
+  for (int k = 0; k < n; ++k) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &values[k], sizeof bits);
+    positive_zero |= bits == 0u;
+    negative_zero |= bits == 0x80000000u;
+    unordered |= !(values[k] == values[k]);
+  }
+  return !unordered && !(positive_zero && negative_zero);
+}
+
 // Any sort that yields the non-increasing order fills the same sample as the exchange sort. Long
 // samples (a calendar day's window over many years) go through a least-significant-digit radix
-// sort of the keys above, four passes of 8 bits; short ones through std::sort. The sort works on
-// the contiguous storage of ranges whose bounds it checks first.
-void sort_descending(RealVector& sample, int n, SortScratch& scratch) {
+// sort of the keys above, four passes of 8 bits, which puts +0 before -0; so do short ones in
+// which every sort agrees, and the others through std::sort. Passes over a digit that all keys
+// share are left out: a stable pass would keep their order. The sort works on the contiguous
+// storage of ranges whose bounds it checks first.
+void sort_descending(float* values, int n, SortScratch& scratch) {
   if (n <= 1) return;
-  sample.check(1, n);
-  float* values = &sample(1);
-  if (n < 256 || n > max_window_values) {
+  if (n > max_window_values || (n < 256 && (n < 16 || !any_sort_agrees(values, n)))) {
     std::sort(values, values + n, std::greater<float>());
     return;
   }
   std::uint32_t* from = scratch.keys.data();
   std::uint32_t* to = scratch.passed.data();
-  for (int k = 0; k < n; ++k) from[k] = descending_key(values[k]);
-  for (int shift = 0; shift < 32; shift += 8) {
-    // start[digit + 1] counts the keys of digit; then start[digit] is the first place of its run.
-    scratch.start.fill(0);
-    int* start = scratch.start.data();
-    for (int k = 0; k < n; ++k) ++start[((from[k] >> shift) & 0xFFu) + 1];
+  // count(digit + 1, pass) counts the keys of digit in the pass; summed, count(digit, pass) is
+  // then the first place of the digit's run.
+  scratch.count.fill(0);
+  int* count = scratch.count.data();
+  for (int k = 0; k < n; ++k) {
+    const std::uint32_t key = descending_key(values[k]);
+    from[k] = key;
+    for (int pass = 0; pass < 4; ++pass) ++count[pass * 257 + ((key >> (8 * pass)) & 0xFFu) + 1];
+  }
+  for (int pass = 0; pass < 4; ++pass) {
+    int* start = count + pass * 257;
+    const int shift = 8 * pass;
+    if (start[((from[0] >> shift) & 0xFFu) + 1] == n) continue;
     for (int digit = 1; digit <= 256; ++digit) start[digit] += start[digit - 1];
     for (int k = 0; k < n; ++k) to[start[(from[k] >> shift) & 0xFFu]++] = from[k];
     std::swap(from, to);
@@ -66,31 +89,68 @@ void sort_descending(RealVector& sample, int n, SortScratch& scratch) {
   for (int k = 0; k < n; ++k) values[k] = value_of_key(from[k]);
 }
 
+// Smallest index j in [from, n) with holds(values[j]), n when there is none, for a condition
+// that, over values sorted in descending order, is false up to some index and true from there.
+// Within a block of 32 values the place is the number of values for which it is false, counted
+// without a branch on each value; the next place is seldom further than a block away.
+template <typename Condition>
+int first_where(const float* values, int from, int n, Condition holds) {
+  constexpr int block = 32;
+  int j = from;
+  for (; n - j >= block; j += block) {
+    int before = 0;
+    for (int k = 0; k < block; ++k) before += holds(values[j + k]) ? 0 : 1;
+    if (before < block) return j + before;
+  }
+  while (j < n && !holds(values[j])) ++j;
+  return j;
+}
+
 // Forms in sample(1..n) the sorted sample of a day from the sorted sample previous(1..n_previous)
 // of the day before, the sorted values removed(1..n_removed) of the days that left the window and
 // added(1..n_added) of those that came in. Returns false (sample unusable) when the removed
 // values are not all found, which a consistent input never gives.
+//
+// The sample is the one that a walk down previous gives which drops each value equal to the next
+// removed one and puts each added value before the first kept value below it: removed value r
+// takes the first value from the last removal on that is not above it (it must equal it), and
+// added value a goes before the first value not removed that lies below a. Between these places
+// the previous sample is copied in runs.
 bool merge_window(const float* previous, int n_previous, const float* removed, int n_removed,
                   const float* added, int n_added, float* sample, int n) {
+  if (n_previous - n_removed + n_added != n) return false;
   int kept = 0, r = 0, a = 0, out = 0;
-  for (; kept < n_previous; ++kept) {
-    const float value = previous[kept];
-    if (r < n_removed && value == removed[r]) {
+  int removal = -1, insertion = -1;  // index in previous of the next removal and insertion
+  while (r < n_removed || a < n_added) {
+    if (r < n_removed && removal < kept) {
+      const float value = removed[r];
+      removal = first_where(previous, kept, n_previous, [value](float x) { return !(x > value); });
+      if (removal == n_previous || !(previous[removal] == value)) return false;
+    }
+    if (a < n_added && insertion < kept) {
+      const float value = added[a];
+      insertion = first_where(previous, kept, n_previous, [value](float x) { return x < value; });
+    }
+    // Where a removal and an insertion meet, the removal comes first: the value it drops is below
+    // the added one, which then goes before the next value kept.
+    if (r < n_removed && (a == n_added || removal <= insertion)) {
+      if (out + (removal - kept) > n) return false;
+      std::copy(previous + kept, previous + removal, sample + out);
+      out += removal - kept;
+      kept = removal + 1;
       ++r;
-      continue;
-    }
-    while (a < n_added && added[a] > value) {
-      if (out == n) return false;
+    } else {
+      if (out + (insertion - kept) + 1 > n) return false;
+      std::copy(previous + kept, previous + insertion, sample + out);
+      out += insertion - kept;
+      kept = insertion;
       sample[out++] = added[a++];
+      insertion = -1;  // the next added value is searched for from here
     }
-    if (out == n) return false;
-    sample[out++] = value;
   }
-  while (a < n_added) {
-    if (out == n) return false;
-    sample[out++] = added[a++];
-  }
-  return r == n_removed && out == n;
+  if (out + (n_previous - kept) != n) return false;
+  std::copy(previous + kept, previous + n_previous, sample + out);
+  return true;
 }
 
 // The calendar of a data set and the moving window: what the windows of a fill depend on.
@@ -140,9 +200,10 @@ int day_slot(const WindowCalendar& c, int year_index, int month, int day) {
   return year_index + c.nyears * ((month - 1) + c.months_per_year * (day - 1));
 }
 
-// Collects the slots of the window days of calendar day (m, d) in window order (years 1..nyears,
-// within a year the days d - w .. d + w) into slots(1..n); returns n.
-int collect_window(const WindowCalendar& c, int month, int day, Array<int, 1>& slots) {
+// Hands the slots of the window days of calendar day (m, d) in window order (years 1..nyears,
+// within a year the days d - w .. d + w) to keep(k, slot), k = 1..n; returns n.
+template <typename Keep>
+int collect_window(const WindowCalendar& c, int month, int day, Keep keep) {
   int n = 0;
   for (int y = 1; y <= c.nyears; ++y) {
     if (month == 2 && c.calendar_switch(c.data_set) == 0) {
@@ -170,7 +231,7 @@ int collect_window(const WindowCalendar& c, int month, int day, Array<int, 1>& s
              std::to_string(day) + " holds more than " + std::to_string(max_window_values) +
              " values");
       }
-      slots(n) = day_slot(c, year_index, shifted_month, shifted_day);
+      keep(n, day_slot(c, year_index, shifted_month, shifted_day));
     }
   }
   return n;
@@ -189,7 +250,14 @@ struct WindowDay {
   int first = 0;
   int removed = 0;
   int added = 0;
+  // An earlier incremental day, at most ring_days before, whose added slots are this day's
+  // removed slots, in the same order: their sorted values are this day's removed values. 0: none.
+  int removed_as_added_on = 0;
 };
+
+// How many days back a walk keeps the sorted added values of a day. A window day leaves the
+// window 2w + 1 calendar days after it came in, so with w up to 31 most days find theirs.
+constexpr int ring_days = 64;
 
 }  // namespace
 
@@ -199,7 +267,8 @@ struct DaySampleTable::Store {
   bool planned = false;  // calendar, days and slots describe the windows of a fill
   WindowCalendar calendar;
   int nvar = 0;
-  int longest = 0;  // longest sample of the calendar
+  int longest = 0;     // longest sample of the calendar
+  int most_added = 0;  // most values added on one incremental day
   // The series as filled, (slot, variable); a variable's values are adjacent, so that one walk
   // reads one block. Grows only, so that fills of different lengths do not reallocate it.
   RealMatrix values{"day sample values"};
@@ -215,55 +284,95 @@ void DaySampleTable::Store::plan(const WindowCalendar& c) {
   planned = false;
   n_days = 0;
   longest = 0;
-  std::vector<int> pool;
-  Array<int, 1> window("window", {max_window_values});
-  Array<int, 1> keys("window keys", {max_window_values});
-  Array<int, 1> previous_keys("previous window keys", {max_window_values});
-  Array<int, 1> removed("removed slots", {max_window_values});
-  Array<int, 1> added("added slots", {max_window_values});
-  int n_previous = 0;
-  for (int m = 1; m <= c.months_per_year; ++m) {
-    const int length = calendar_days(c, m);
-    for (int d = 1; d <= length; ++d) {
-      const int n = collect_window(c, m, d, window);
-      for (int k = 1; k <= n; ++k) keys(k) = window(k);
-      if (n >= 1) std::sort(&keys(1), &keys(1) + n);
+  // The calendar days. A month longer than the day slots ends the run, after the windows of the
+  // days before it, which may end it first.
+  int overlong_month = 0;
+  for (int m = 1; m <= c.months_per_year && overlong_month == 0; ++m) {
+    const int length = c.calendar_switch(c.data_set) != 0 ? c.month_length_table(m, c.data_set)
+                                                          : c.days_in_month(m);
+    if (length > max_days) overlong_month = m;
+    for (int d = 1; d <= length && overlong_month == 0; ++d) days(++n_days) = WindowDay{m, d};
+  }
 
-      // The window days that left and came in since the previous calendar day, as multisets.
-      int n_removed = 0, n_added = 0;
-      bool incremental = false;
-      if (n_days >= 1 && n >= 1) {
-        int i = 1, j = 1;
-        while (i <= n_previous || j <= n) {
-          if (j > n || (i <= n_previous && previous_keys(i) < keys(j))) {
-            removed(++n_removed) = previous_keys(i++);
-          } else if (i > n_previous || keys(j) < previous_keys(i)) {
-            added(++n_added) = keys(j++);
-          } else {
-            ++i;
-            ++j;
-          }
+  // The windows of the days are collected side by side, each in its own column.
+  Array<int, 2> windows("windows", {max_window_values, std::max(n_days, 1)});
+  IntVector window_size("window sizes", {std::max(n_days, 1)});
+  parallel_for(n_days, [&](int k) {
+    window_size(k) = collect_window(c, days(k).month, days(k).day,
+                                    [&windows, k](int i, int slot) { windows(i, k) = slot; });
+  });
+  if (overlong_month != 0) calendar_days(c, overlong_month);
+
+  // The window days that left and came in since the previous calendar day, as multisets: count
+  // holds how often each slot stands in the previous day's window.
+  IntVector count("window counts", {std::max(c.nyears * c.months_per_year * max_days, 1)});
+  std::vector<int> pool, removed, added;
+  for (int k = 1; k <= n_days; ++k) {
+    const int n = window_size(k);
+    const int n_previous = k >= 2 ? window_size(k - 1) : 0;
+    removed.clear();
+    added.clear();
+    if (k >= 2 && n >= 1) {
+      for (int i = 1; i <= n; ++i) {
+        int& in_previous = count(windows(i, k));
+        if (in_previous > 0) {
+          --in_previous;
+        } else {
+          added.push_back(windows(i, k));
         }
-        incremental = 4 * (n_removed + n_added) <= n;
       }
-
-      WindowDay& day = days(++n_days);
-      day = WindowDay{m, d, n, incremental, static_cast<int>(pool.size()) + 1, 0, 0};
-      if (incremental) {
-        day.removed = n_removed;
-        day.added = n_added;
-        for (int k = 1; k <= n_removed; ++k) pool.push_back(removed(k));
-        for (int k = 1; k <= n_added; ++k) pool.push_back(added(k));
-      } else {
-        for (int k = 1; k <= n; ++k) pool.push_back(window(k));
+      for (int i = 1; i <= n_previous; ++i) {
+        int& left = count(windows(i, k - 1));
+        if (left > 0) {
+          removed.push_back(windows(i, k - 1));
+          --left;
+        }
       }
-      for (int k = 1; k <= n; ++k) previous_keys(k) = keys(k);
-      n_previous = n;
-      longest = std::max(longest, n);
+      std::sort(removed.begin(), removed.end());
+      std::sort(added.begin(), added.end());
+    } else {
+      for (int i = 1; i <= n_previous; ++i) count(windows(i, k - 1)) = 0;
     }
+    for (int i = 1; i <= n; ++i) ++count(windows(i, k));
+
+    WindowDay& day = days(k);
+    day.n = n;
+    day.first = static_cast<int>(pool.size()) + 1;
+    day.incremental = k >= 2 && n >= 1 && 4 * static_cast<int>(removed.size() + added.size()) <= n;
+    if (day.incremental) {
+      day.removed = static_cast<int>(removed.size());
+      day.added = static_cast<int>(added.size());
+      pool.insert(pool.end(), removed.begin(), removed.end());
+      pool.insert(pool.end(), added.begin(), added.end());
+    } else {
+      for (int i = 1; i <= n; ++i) pool.push_back(windows(i, k));
+    }
+    longest = std::max(longest, n);
   }
   slots.resize({static_cast<int>(pool.size())});
   std::copy(pool.begin(), pool.end(), slots.data());
+
+  // The days whose removed slots came in together on one earlier day, looked for where a window
+  // day shifted by 2w + 1 days would have come in.
+  most_added = 0;
+  for (int k = 1; k <= n_days; ++k) {
+    WindowDay& day = days(k);
+    if (!day.incremental) continue;
+    most_added = std::max(most_added, day.added);
+    if (day.removed == 0) continue;
+    const int expected = k - (2 * c.window_half_width + 1);
+    for (int j = std::max({expected - 2, k - ring_days + 1, 1}); j <= std::min(expected + 2, k - 1);
+         ++j) {
+      const WindowDay& source = days(j);
+      if (!source.incremental || source.added != day.removed) continue;
+      const int* left = &slots(day.first);
+      const int* came = &slots(source.first + source.removed);
+      if (std::equal(left, left + day.removed, came)) {
+        day.removed_as_added_on = j;
+        break;
+      }
+    }
+  }
   calendar = c;
   planned = true;
 }
@@ -316,10 +425,17 @@ void CDFSMOOTH(const DataArray& series, IntMatrix& sample_size, int window_half_
         {std::max(slots, store.values.upper(1)), std::max(nvar, store.values.upper(2))});
   }
   store.nvar = 0;
-  for (int d = 1; d <= max_days; ++d)
-    for (int m = 1; m <= months_per_year; ++m)
-      for (int y = 1; y <= nyears; ++y)
-        for (int v = 1; v <= nvar; ++v) store.values(day_slot(c, y, m, d), v) = series(v, y, m, d);
+  if (nvar >= 1) series.check(1, nvar);
+  // Day slot d of every month and year, side by side; a date's variables are adjacent in series.
+  parallel_for(max_days, [&](int d) {
+    for (int m = 1; m <= months_per_year; ++m) {
+      for (int y = 1; y <= nyears; ++y) {
+        const float* date = &series(1, y, m, d);
+        const int slot = day_slot(c, y, m, d);
+        for (int v = 1; v <= nvar; ++v) store.values(slot, v) = date[v - 1];
+      }
+    }
+  });
   store.nvar = std::max(nvar, 0);
 }
 
@@ -329,7 +445,7 @@ struct DaySampleWalk::State {
     current.resize({capacity});
     previous.resize({capacity});
     removed.resize({capacity});
-    added.resize({capacity});
+    added.resize({std::max(store.most_added, 1), ring_days});
   }
   const DaySampleTable::Store& store;
   const int variable;
@@ -339,40 +455,62 @@ struct DaySampleWalk::State {
   RealVector current{"walk sample"};
   RealVector previous{"walk previous sample"};
   RealVector removed{"walk removed values"};
-  RealVector added{"walk added values"};
+  // The sorted added values of day k in column k mod ring_days, for the days that remove them.
+  RealMatrix added{"walk added values"};
+  RealVector sorting{"walk values to sort"};
   Array<int, 1> window{"walk window", {max_window_values}};
   SortScratch scratch;
 
-  void form(const WindowDay& day);
+  void form(int k);
+  const float* sorted_values(int first, int n, int column);
 };
 
-// Forms the sample of day from the day before's, as the fill's plan says. Values go into each
+// Sorts the values of slots(first .. first + n - 1), n >= 1, in column `column` of the ring.
+const float* DaySampleWalk::State::sorted_values(int first, int n, int column) {
+  added.check(1, n);
+  for (int i = 1; i <= n; ++i)
+    added(i, column) = store.values(store.slots(first + i - 1), variable);
+  sort_descending(&added(1, column), n, scratch);
+  return &added(1, column);
+}
+
+// Forms the sample of day k from the day before's, as the fill's plan says. Values go into each
 // sort in slot order or window order, as in a sort of the series' own values: +0 and -0 compare
 // equal, and the order a sort leaves them in depends on the order it was given.
-void DaySampleWalk::State::form(const WindowDay& w) {
+void DaySampleWalk::State::form(int k) {
+  const WindowDay& w = store.days(k);
   std::swap(current, previous);
   const int n_previous = n_current;
   const int v = variable;
   bool merged = false;
   if (w.incremental) {
-    for (int k = 1; k <= w.removed; ++k) removed(k) = store.values(store.slots(w.first + k - 1), v);
-    for (int k = 1; k <= w.added; ++k)
-      added(k) = store.values(store.slots(w.first + w.removed + k - 1), v);
-    sort_descending(removed, w.removed, scratch);
-    sort_descending(added, w.added, scratch);
-    merged = merge_window(&previous(1), n_previous, &removed(1), w.removed, &added(1), w.added,
-                          &current(1), w.n);
+    // The sorted added values go into the ring, where the day that removes them finds them.
+    const int column = k % ring_days + 1;
+    const float* came =
+        w.added >= 1 ? sorted_values(w.first + w.removed, w.added, column) : nullptr;
+    const float* left = nullptr;
+    if (w.removed_as_added_on != 0) {
+      added.check(1, w.removed);
+      left = &added(1, w.removed_as_added_on % ring_days + 1);
+    } else if (w.removed >= 1) {
+      for (int i = 1; i <= w.removed; ++i)
+        removed(i) = store.values(store.slots(w.first + i - 1), v);
+      sort_descending(&removed(1), w.removed, scratch);
+      left = &removed(1);
+    }
+    merged =
+        merge_window(&previous(1), n_previous, left, w.removed, came, w.added, &current(1), w.n);
   }
   if (!merged) {
     if (w.incremental) {
       // Only values that compare unequal to themselves make a merge fail; the sample is then
       // sorted afresh from its window in window order, as for any other day.
-      collect_window(store.calendar, w.month, w.day, window);
-      for (int k = 1; k <= w.n; ++k) current(k) = store.values(window(k), v);
+      collect_window(store.calendar, w.month, w.day, [this](int i, int slot) { window(i) = slot; });
+      for (int i = 1; i <= w.n; ++i) current(i) = store.values(window(i), v);
     } else {
-      for (int k = 1; k <= w.n; ++k) current(k) = store.values(store.slots(w.first + k - 1), v);
+      for (int i = 1; i <= w.n; ++i) current(i) = store.values(store.slots(w.first + i - 1), v);
     }
-    sort_descending(current, w.n, scratch);
+    if (w.n >= 1) sort_descending(&current(1), w.n, scratch);
   }
   n_current = w.n;
 }
@@ -398,7 +536,7 @@ int DaySampleWalk::advance_to(int month, int day) {
   while (s.next <= s.store.n_days) {
     const WindowDay& w = s.store.days(s.next);
     if (w.month > month || (w.month == month && w.day > day)) break;
-    s.form(w);
+    s.form(s.next);
     ++s.next;
   }
   if (s.next == 1) return 0;
@@ -419,7 +557,7 @@ void CDFMS(const Array<float, 3>& aggregates, int nvar, int nyears, Array<float,
   for (int v = 1; v <= nvar; ++v) {
     for (int j = 1; j <= count; ++j) {
       for (int y = 1; y <= nyears; ++y) sample(y) = aggregates(v, y, j);
-      sort_descending(sample, nyears, scratch);
+      if (nyears >= 1) sort_descending(&sample(1), nyears, scratch);
       for (int r = 1; r <= nyears; ++r) sorted(v, j, r) = sample(r);
     }
   }
@@ -435,7 +573,7 @@ void CDFY(const RealMatrix& series, int nvar, int nyears, RealMatrix& sorted, in
   SortScratch scratch;
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) sample(y) = series(v, y);
-    sort_descending(sample, nyears, scratch);
+    if (nyears >= 1) sort_descending(&sample(1), nyears, scratch);
     for (int r = 1; r <= nyears; ++r) sorted(v, r) = sample(r);
   }
 }
