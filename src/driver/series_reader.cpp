@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/fail.h"
 #include "common/format.h"
 #include "common/freeform.h"
+#include "common/parallel.h"
 #include "common/printable.h"
 #include "toolkit/calendar.h"
 #include "toolkit/random.h"
@@ -20,10 +22,6 @@ namespace {
 // One record's values, positions 1 to nvar. Never cleared: a value that a record leaves out (two
 // commas, or a slash) keeps whatever the previous record of any file put there.
 RealVector record_buffer("record_buffer", {max_record_values});
-// The date fields of a record: read as reals and then ignored.
-float year_field = 0.0f;
-float month_field = 0.0f;
-float day_field = 0.0f;
 
 struct SeriesFile {
   const std::string& name;
@@ -70,33 +68,117 @@ const double float_overflow =
               printable_token(result.text) + "') is not a number");
 }
 
-void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& record, int nvar,
-                      int data_kind, int months_per_year, const IntVector& days_in_month,
-                      const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                      float missing_value, int& seed) {
+// What the parse of one file found. The files are parsed side by side, each into its own data
+// array, with no effect beyond that; they are then taken one after another in file order, which
+// is where every message, every header line, every draw of the jitter and every run-ending error
+// happens, as in a read of one file after another.
+struct ParsedFile {
   InputFile file;
-  file.open_or_fail(trim_trailing_blanks(series.name));
+  std::exception_ptr open_failure;  // the open, the first read or the missing header line
   std::string header;
-  if (!file.read_line(header)) fail_at(file.path(), 1, "the series file has no header line");
-  if (series.corrected != nullptr)
-    series.corrected->write_line(text_field(header, 1, header_length));
+  bool years_checked = false;  // false: the years setting ends the run, nothing was parsed
+  // The month lengths up to the month whose length ends the run (length_failure), if any.
+  IntMatrix lengths{"series month lengths", {max_years, max_months}};
+  std::exception_ptr length_failure;
+  int failed_year = 0;
+  int failed_month = 0;
+  // Per read record, the line number after its read; the record values stand in the data array
+  // as parsed, not_given where the record left a value out.
+  std::vector<int> line_after;
+  ReadResult last;  // the read that ended the parse: ok when every day slot was read
+};
+
+// A value no parse gives (free-form reals are never NaN): the record left the value out.
+const float not_given = std::numeric_limits<float>::quiet_NaN();
+
+void parse_series_file(const SeriesFile& series, int nvar, int data_kind, int months_per_year,
+                       const IntVector& days_in_month, const IntVector& calendar_switch,
+                       const IntMatrix& month_length_table, ParsedFile& parsed) {
+  try {
+    parsed.file.open_or_fail(trim_trailing_blanks(series.name));
+    if (!parsed.file.read_line(parsed.header)) {
+      fail_at(parsed.file.path(), 1, "the series file has no header line");
+    }
+  } catch (...) {
+    parsed.open_failure = std::current_exception();
+    return;
+  }
+  try {
+    check_years(series);
+  } catch (...) {
+    return;  // raised again when the file is taken
+  }
+  parsed.years_checked = true;
+
+  // The date fields are read and ignored; the values go to a record of the parse's own.
+  float date[3] = {};
+  float values[max_record_values] = {};
+  std::vector<ReadTarget> record;
+  record.emplace_back(date[0]);
+  record.emplace_back(date[1]);
+  if (data_kind == 0) record.emplace_back(date[2]);
+  for (int v = 1; v <= nvar; ++v) record.emplace_back(values[v - 1]);
+
+  bool stopped = false;
+  for (int y = 1; y <= series.nyears; ++y) {
+    for (int m = 1; m <= months_per_year; ++m) {
+      int length = 0;
+      try {
+        length = data_month_length(data_kind, m, y, series.base_year, series.data_set,
+                                   calendar_switch, month_length_table, days_in_month);
+      } catch (...) {
+        parsed.length_failure = std::current_exception();
+        parsed.failed_year = y;
+        parsed.failed_month = m;
+        return;
+      }
+      parsed.lengths(y, m) = length;
+      for (int d = 1; d <= length && !stopped; ++d) {
+        for (int v = 1; v <= nvar; ++v) values[v - 1] = not_given;
+        parsed.last = read_free(parsed.file, record);
+        parsed.line_after.push_back(parsed.file.line_number());
+        for (int v = 1; v <= nvar; ++v) series.data(v, y, m, d) = values[v - 1];
+        if (parsed.last.status == ReadStatus::wrong_kind) return;
+        stopped = parsed.last.status == ReadStatus::end_of_file;
+      }
+    }
+  }
+}
+
+void take_series_file(const SeriesFile& series, ParsedFile& parsed, int nvar, int months_per_year,
+                      float missing_value, int& seed) {
+  if (parsed.open_failure) std::rethrow_exception(parsed.open_failure);
+  if (series.corrected != nullptr) {
+    series.corrected->write_line(text_field(parsed.header, 1, header_length));
+  }
   check_years(series);
 
+  const int records = static_cast<int>(parsed.line_after.size());
+  int r = 0;
   bool ended = false;
   for (int y = 1; y <= series.nyears; ++y) {
     for (int m = 1; m <= months_per_year; ++m) {
-      const int length = data_month_length(data_kind, m, y, series.base_year, series.data_set,
-                                           calendar_switch, month_length_table, days_in_month);
-      for (int d = 1; d <= length; ++d) {
+      if (parsed.length_failure && y == parsed.failed_year && m == parsed.failed_month) {
+        std::rethrow_exception(parsed.length_failure);
+      }
+      for (int d = 1; d <= parsed.lengths(y, m); ++d) {
+        int line_number = 0;
         if (!ended) {
-          const ReadResult result = read_free(file, record);
-          if (result.status == ReadStatus::end_of_file) {
+          // A value the record left out keeps what the record before it, of any file, put there.
+          for (int v = 1; v <= nvar; ++v) {
+            const float x = series.data(v, y, m, d);
+            if (!std::isnan(x)) record_buffer(v) = x;
+          }
+          line_number = parsed.line_after[static_cast<std::size_t>(r)];
+          const bool last = r == records - 1;
+          ++r;
+          if (last && parsed.last.status == ReadStatus::end_of_file) {
             // A file that ends within its last year, or right at the end of the year before, is
             // taken as complete enough to say nothing.
             if (y < series.nyears) console_line(free_form_line({series.short_file_message}));
             ended = true;
-          } else if (result.status == ReadStatus::wrong_kind) {
-            stop_on_unreadable_record(file, nvar, result);
+          } else if (last && parsed.last.status == ReadStatus::wrong_kind) {
+            stop_on_unreadable_record(parsed.file, nvar, parsed.last);
           }
         }
         // The days the file does not reach, the partly read record included, are missing.
@@ -111,7 +193,7 @@ void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& r
           const double jittered =
               (static_cast<double>(u) * x) * static_cast<double>(1.0e-4f) + static_cast<double>(x);
           if (std::fabs(jittered) >= float_overflow) {
-            fail_at(file.path(), file.line_number(),
+            fail_at(parsed.file.path(), line_number,
                     "value " + std::to_string(v) +
                         " of the record lies beyond the single-precision range once jittered");
           }
@@ -120,7 +202,7 @@ void read_series_file(const SeriesFile& series, const std::vector<ReadTarget>& r
       }
     }
   }
-  file.close();
+  parsed.file.close();
 }
 
 }  // namespace
@@ -142,12 +224,6 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
   // The first draw sees the driver's negative seed and builds the generator's table.
   for (int i = 1; i <= 1000; ++i) RAN1(seed);
 
-  std::vector<ReadTarget> record;
-  record.emplace_back(year_field);
-  record.emplace_back(month_field);
-  if (data_kind == 0) record.emplace_back(day_field);
-  for (int v = 1; v <= nvar; ++v) record.emplace_back(record_buffer(v));
-
   const SeriesFile files[4] = {
       {model_cal_file, model_cal, nyears_model_cal, base_year_model_cal, 1, &corrected_cal,
        "raw calibration data, nyears_model_cal", "Only a part of current raw data is read"},
@@ -158,9 +234,13 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
       {obs_val_file, obs_val, nyears_obs_val, base_year_obs_val, 4, nullptr,
        "observed validation data, nyears_obs_val", "Only a part of future observed data is read"},
   };
-  for (const SeriesFile& series : files) {
-    read_series_file(series, record, nvar, data_kind, months_per_year, days_in_month,
-                     calendar_switch, month_length_table, missing_value, seed);
+  ParsedFile parsed[4];
+  parallel_for(4, [&](int k) {
+    parse_series_file(files[k - 1], nvar, data_kind, months_per_year, days_in_month,
+                      calendar_switch, month_length_table, parsed[k - 1]);
+  });
+  for (int k = 0; k < 4; ++k) {
+    take_series_file(files[k], parsed[k], nvar, months_per_year, missing_value, seed);
   }
 }
 

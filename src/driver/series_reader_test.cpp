@@ -358,6 +358,23 @@ TEST_F(SeriesReaderTest, UnreadableRecordEchoesTheLineAndStops) {
   EXPECT_EQ(read_file(dir / "corrected_val.dat"), pad_to("header only", 280) + "\r\n");
 }
 
+// The files are parsed side by side but taken in order: the first file's short-file message
+// and header come out, the second file's missing file ends the run, and nothing of the fourth
+// file's unreadable record is seen.
+TEST_F(SeriesReaderTest, FaultsAreMetInFileOrder) {
+  use_short_calendar(2);
+  nyears[0] = 2;
+  nyears[3] = 1;
+  write_file(dir / "model_cal.dat", "raw header\n2000 1 1 1 1\n");
+  fs::remove(dir / "model_val.dat");
+  fs::copy_file(fs::path(HALVET_TEST_DATA_DIR) / "series_unreadable.dat", dir / "obs_val.dat",
+                fs::copy_options::overwrite_existing);
+  EXPECT_RUN_ENDS(run(false), "model_val.dat");
+  EXPECT_EQ(read_file(dir / "console.txt"), "Only a part of current raw data is read\n");
+  EXPECT_EQ(read_file(dir / "corrected_cal.dat"), pad_to("raw header", 280) + "\r\n");
+  EXPECT_EQ(read_file(dir / "corrected_val.dat"), "");
+}
+
 TEST_F(SeriesReaderTest, MissingOrEmptyFileEndsTheRun) {
   fs::remove(dir / "model_val.dat");
   EXPECT_RUN_ENDS(run(false), "model_val.dat");

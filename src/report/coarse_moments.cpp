@@ -199,13 +199,11 @@ void annual_side(const StatsCall& call, Side side, const SideDays& days, int v,
 // Each variable is one task (observed side, then model side) with series of its own, so a
 // failure is the one that the walk over the variables in order meets first.
 void monthly_moments(const StatsCall& call) {
-  std::unique_ptr<SideDays> own_observed, own_modelled;
-  const SideDays& observed = side_days(call, Side::observed, own_observed);
-  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  const BothSides sides(call);
   parallel_for(call.nvar, [&](int v) {
     TaskSeries series;
-    monthly_side(call, Side::observed, observed, v, series);
-    monthly_side(call, Side::modelled, modelled, v, series);
+    monthly_side(call, Side::observed, sides.observed, v, series);
+    monthly_side(call, Side::modelled, sides.modelled, v, series);
   });
 }
 
@@ -214,23 +212,19 @@ void seasonal_moments(const StatsCall& call) {
   for (int m = 1; m <= call.months_per_year; ++m) {
     season_of_month(m) = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, 6, 13);
   }
-  std::unique_ptr<SideDays> own_observed, own_modelled;
-  const SideDays& observed = side_days(call, Side::observed, own_observed);
-  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  const BothSides sides(call);
   parallel_for(call.nvar, [&](int v) {
     TaskSeries series;
-    seasonal_side(call, Side::observed, observed, v, season_of_month, series);
-    seasonal_side(call, Side::modelled, modelled, v, season_of_month, series);
+    seasonal_side(call, Side::observed, sides.observed, v, season_of_month, series);
+    seasonal_side(call, Side::modelled, sides.modelled, v, season_of_month, series);
   });
 }
 
 void annual_moments(const StatsCall& call) {
-  std::unique_ptr<SideDays> own_observed, own_modelled;
-  const SideDays& observed = side_days(call, Side::observed, own_observed);
-  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  const BothSides sides(call);
   parallel_for(call.nvar, [&](int v) {
     TaskSeries series;
-    annual_side(call, Side::observed, observed, v, series);
-    annual_side(call, Side::modelled, modelled, v, series);
+    annual_side(call, Side::observed, sides.observed, v, series);
+    annual_side(call, Side::modelled, sides.modelled, v, series);
   });
 }

@@ -17,7 +17,7 @@
 namespace {
 
 // Variables are padded to this width in the lanes of the daily pairs, so that the pair loops run
-// over whole vectors of four lanes; padded lanes take part in no pair.
+// over whole vectors of lanes; padded lanes take part in no pair.
 constexpr int stride = 32;
 static_assert(stride >= max_vars, "the lanes must hold every variable");
 
@@ -568,11 +568,9 @@ void cross_correlations(const StatsCall& call, int time_scale) {
     fail("cross_correlations: time scale " + std::to_string(time_scale) + " is not 1 to 4");
   }
   if (time_scale == TimeScale::daily && call.data_kind != 0) return;
-  std::unique_ptr<SideDays> own_observed, own_modelled;
-  const SideDays& observed = side_days(call, Side::observed, own_observed);
-  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  const BothSides sides(call);
   for (Side side : {Side::observed, Side::modelled}) {
-    const SideDays& days = side == Side::observed ? observed : modelled;
+    const SideDays& days = sides.of(side);
     const SideTables tables = tables_of(side, time_scale);
     if (time_scale == TimeScale::daily) {
       daily_side(call, side, days, tables);

@@ -9,7 +9,8 @@
 // lagcross_<side>_<scale>(i, j), i != j, that of variable i at a time step with variable j at the
 // previous time step of the series (the first step pairs with itself, except at the annual scale,
 // where it starts no pair). A pair series without any pair gives 0. Other cells are left alone.
-// Each reads the call's two data arrays and report_days_in_month, and uses work_x and work_y.
+// Each reads the call's two data arrays (or their layout the call carries) and
+// report_days_in_month; the pairs are taken on the run's threads.
 
 // time_scale 1 daily (every joint valid day in calendar order; daily data only, for monthly data
 // the daily tables are left alone), 2 monthly (each month of each year), 3 seasonal (each season

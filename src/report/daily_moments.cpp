@@ -69,14 +69,12 @@ void daily_moments(const StatsCall& call) {
   // walk over the variables in order meets first.
   IntVector observed_count("daily sample sizes, observed", {max_vars});
   IntVector modelled_count("daily sample sizes, modelled", {max_vars});
-  std::unique_ptr<SideDays> own_observed, own_modelled;
-  const SideDays& observed = side_days(call, Side::observed, own_observed);
-  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  const BothSides sides(call);
   parallel_for(call.nvar, [&](int v) {
     RealVector sample("daily sample", {max_series});
     RealVector later("daily sample, later members", {max_series});
-    observed_count(v) = side_moments(call, Side::observed, observed, v, sample, later);
-    modelled_count(v) = side_moments(call, Side::modelled, modelled, v, sample, later);
+    observed_count(v) = side_moments(call, Side::observed, sides.observed, v, sample, later);
+    modelled_count(v) = side_moments(call, Side::modelled, sides.modelled, v, sample, later);
   });
   if (call.nvar >= 1) {
     pdf_count_observed_daily = observed_count(call.nvar);

@@ -133,17 +133,16 @@ void pdf_samples(const StatsCall& call, int time_scale) {
   // walk over the variables in order meets first.
   IntVector observed_count("distribution sample sizes, observed", {max_vars});
   IntVector modelled_count("distribution sample sizes, modelled", {max_vars});
-  std::unique_ptr<SideDays> own_observed, own_modelled;
-  const SideDays& observed = side_days(call, Side::observed, own_observed);
-  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  const BothSides sides(call);
   parallel_for(call.nvar, [&](int v) {
     RealVector sample("distribution sample", {max_steps});
     if (time_scale == TimeScale::annual) var_number(v) = v;
-    int n =
-        aggregate_sample(call, Side::observed, observed, v, step_of_month, steps_per_year, sample);
+    int n = aggregate_sample(call, Side::observed, sides.observed, v, step_of_month, steps_per_year,
+                             sample);
     store_sample(sample, n, v, pdf_observed);
     observed_count(v) = n;
-    n = aggregate_sample(call, Side::modelled, modelled, v, step_of_month, steps_per_year, sample);
+    n = aggregate_sample(call, Side::modelled, sides.modelled, v, step_of_month, steps_per_year,
+                         sample);
     store_sample(sample, n, v, pdf_modelled);
     modelled_count(v) = n;
   });

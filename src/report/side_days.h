@@ -26,3 +26,19 @@ void lay_out_days(const StatsCall& call, Side side, SideDays& days);
 // The days of one side: those the call carries (STATS lays out both sides once on entry), else
 // the side laid out into scratch.
 const SideDays& side_days(const StatsCall& call, Side side, std::unique_ptr<SideDays>& scratch);
+
+// The days of both sides of a call for one section, observed side laid out first where the call
+// carries none; kept while the object lives.
+struct BothSides {
+  explicit BothSides(const StatsCall& call)
+      : observed(side_days(call, Side::observed, own_observed)),
+        modelled(side_days(call, Side::modelled, own_modelled)) {}
+  const SideDays& of(Side side) const { return side == Side::observed ? observed : modelled; }
+
+ private:
+  std::unique_ptr<SideDays> own_observed, own_modelled;  // before the references: set by them
+
+ public:
+  const SideDays& observed;
+  const SideDays& modelled;
+};

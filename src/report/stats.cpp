@@ -91,12 +91,10 @@ void daily_pass_side(const StatsCall& call, Side side, const SideDays& days, int
 // Each variable is one task (observed side, then model side), so a failure is the one that the
 // walk over the variables in order meets first.
 void daily_pass(const StatsCall& call) {
-  std::unique_ptr<SideDays> own_observed, own_modelled;
-  const SideDays& observed = side_days(call, Side::observed, own_observed);
-  const SideDays& modelled = side_days(call, Side::modelled, own_modelled);
+  const BothSides sides(call);
   parallel_for(call.nvar, [&](int v) {
-    daily_pass_side(call, Side::observed, observed, v);
-    daily_pass_side(call, Side::modelled, modelled, v);
+    daily_pass_side(call, Side::observed, sides.observed, v);
+    daily_pass_side(call, Side::modelled, sides.modelled, v);
   });
 }
 
