@@ -51,16 +51,16 @@ template <typename Sample>
 float exceedance_position(const Sample& sample, int n, float x) {
   if (x >= sample(1)) return rank_position(1, n);
   if (x <= sample(n)) return rank_position(n, n);
-  int low = 2;  // smallest i >= 2 with sample(i) < x; sample(n) < x holds
-  int high = n;
-  while (low < high) {
-    const int mid = low + (high - low) / 2;
-    if (sample(mid) < x) {
-      high = mid;
-    } else {
-      low = mid + 1;
-    }
+  // The smallest i >= 2 with sample(i) < x (sample(n) < x holds): the candidates 2..n are halved
+  // by a selection rather than a branch, which a comparison with a sorted sample makes
+  // unpredictable.
+  int base = 2;
+  for (int count = n - 1; count > 1;) {
+    const int half = count / 2;
+    base = sample(base + half) < x ? base : base + half;
+    count -= half;
   }
+  const int low = sample(base) < x ? base : base + 1;
   const double va = sample(low - 1);
   const double vb = sample(low);
   const double pa = rank_position(low - 1, n);

@@ -22,7 +22,7 @@ namespace {
 struct SortScratch {
   Array<std::uint32_t, 1> keys{"radix_keys", {max_window_values}};
   Array<std::uint32_t, 1> passed{"radix_passed", {max_window_values}};
-  Array<int, 1> start{"radix_start", {257}};
+  Array<int, 1> count{"radix_counts", {4 * 257}};
 };
 
 // Key whose ascending order is the descending order of the value: negative values keep their
@@ -40,26 +40,48 @@ float value_of_key(std::uint32_t key) {
   return value;
 }
 
+// Whether a sort's result is the same whatever sort gives the non-increasing order: values that
+// compare equal are then the same value. Only +0 and -0 compare equal and differ, and NaN compares
+// with nothing; a sample holding both zeros, or NaN, keeps the arrangement std::sort gives it.
+bool any_sort_agrees(const float* values, int n) {
+  bool positive_zero = false, negative_zero = false, unordered = false;
+  for (int k = 0; k < n; ++k) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &values[k], sizeof bits);
+    positive_zero |= bits == 0u;
+    negative_zero |= bits == 0x80000000u;
+    unordered |= !(values[k] == values[k]);
+  }
+  return !unordered && !(positive_zero && negative_zero);
+}
+
 // Any sort that yields the non-increasing order fills the same sample as the exchange sort. Long
 // samples (a calendar day's window over many years) go through a least-significant-digit radix
-// sort of the keys above, four passes of 8 bits; short ones through std::sort. The sort works on
-// the contiguous storage of ranges whose bounds it checks first.
-void sort_descending(RealVector& sample, int n, SortScratch& scratch) {
+// sort of the keys above, four passes of 8 bits, which puts +0 before -0; so do short ones in
+// which every sort agrees, and the others through std::sort. Passes over a digit that all keys
+// share are left out: a stable pass would keep their order. The sort works on the contiguous
+// storage of ranges whose bounds it checks first.
+void sort_descending(float* values, int n, SortScratch& scratch) {
   if (n <= 1) return;
-  sample.check(1, n);
-  float* values = &sample(1);
-  if (n < 256 || n > max_window_values) {
+  if (n > max_window_values || (n < 256 && (n < 16 || !any_sort_agrees(values, n)))) {
     std::sort(values, values + n, std::greater<float>());
     return;
   }
   std::uint32_t* from = scratch.keys.data();
   std::uint32_t* to = scratch.passed.data();
-  for (int k = 0; k < n; ++k) from[k] = descending_key(values[k]);
-  for (int shift = 0; shift < 32; shift += 8) {
-    // start[digit + 1] counts the keys of digit; then start[digit] is the first place of its run.
-    scratch.start.fill(0);
-    int* start = scratch.start.data();
-    for (int k = 0; k < n; ++k) ++start[((from[k] >> shift) & 0xFFu) + 1];
+  // count(digit + 1, pass) counts the keys of digit in the pass; summed, count(digit, pass) is
+  // then the first place of the digit's run.
+  scratch.count.fill(0);
+  int* count = scratch.count.data();
+  for (int k = 0; k < n; ++k) {
+    const std::uint32_t key = descending_key(values[k]);
+    from[k] = key;
+    for (int pass = 0; pass < 4; ++pass) ++count[pass * 257 + ((key >> (8 * pass)) & 0xFFu) + 1];
+  }
+  for (int pass = 0; pass < 4; ++pass) {
+    int* start = count + pass * 257;
+    const int shift = 8 * pass;
+    if (start[((from[0] >> shift) & 0xFFu) + 1] == n) continue;
     for (int digit = 1; digit <= 256; ++digit) start[digit] += start[digit - 1];
     for (int k = 0; k < n; ++k) to[start[(from[k] >> shift) & 0xFFu]++] = from[k];
     std::swap(from, to);
@@ -68,26 +90,20 @@ void sort_descending(RealVector& sample, int n, SortScratch& scratch) {
 }
 
 // Smallest index j in [from, n) with holds(values[j]), n when there is none, for a condition
-// that, over values sorted in descending order, is false up to some index and true from there:
-// steps of doubling length from `from`, then bisection of the last step.
+// that, over values sorted in descending order, is false up to some index and true from there.
+// Within a block of 32 values the place is the number of values for which it is false, counted
+// without a branch on each value; the next place is seldom further than a block away.
 template <typename Condition>
 int first_where(const float* values, int from, int n, Condition holds) {
-  int low = from;
-  int high = from;
-  for (int step = 1; high < n && !holds(values[high]); step *= 2) {
-    low = high + 1;
-    high = from + step;
+  constexpr int block = 32;
+  int j = from;
+  for (; n - j >= block; j += block) {
+    int before = 0;
+    for (int k = 0; k < block; ++k) before += holds(values[j + k]) ? 0 : 1;
+    if (before < block) return j + before;
   }
-  if (high > n) high = n;
-  while (low < high) {
-    const int mid = low + (high - low) / 2;
-    if (holds(values[mid])) {
-      high = mid;
-    } else {
-      low = mid + 1;
-    }
-  }
-  return low;
+  while (j < n && !holds(values[j])) ++j;
+  return j;
 }
 
 // Forms in sample(1..n) the sorted sample of a day from the sorted sample previous(1..n_previous)
@@ -234,7 +250,14 @@ struct WindowDay {
   int first = 0;
   int removed = 0;
   int added = 0;
+  // An earlier incremental day, at most ring_days before, whose added slots are this day's
+  // removed slots, in the same order: their sorted values are this day's removed values. 0: none.
+  int removed_as_added_on = 0;
 };
+
+// How many days back a walk keeps the sorted added values of a day. A window day leaves the
+// window 2w + 1 calendar days after it came in, so with w up to 31 most days find theirs.
+constexpr int ring_days = 64;
 
 }  // namespace
 
@@ -244,7 +267,8 @@ struct DaySampleTable::Store {
   bool planned = false;  // calendar, days and slots describe the windows of a fill
   WindowCalendar calendar;
   int nvar = 0;
-  int longest = 0;  // longest sample of the calendar
+  int longest = 0;     // longest sample of the calendar
+  int most_added = 0;  // most values added on one incremental day
   // The series as filled, (slot, variable); a variable's values are adjacent, so that one walk
   // reads one block. Grows only, so that fills of different lengths do not reallocate it.
   RealMatrix values{"day sample values"};
@@ -327,6 +351,28 @@ void DaySampleTable::Store::plan(const WindowCalendar& c) {
   }
   slots.resize({static_cast<int>(pool.size())});
   std::copy(pool.begin(), pool.end(), slots.data());
+
+  // The days whose removed slots came in together on one earlier day, looked for where a window
+  // day shifted by 2w + 1 days would have come in.
+  most_added = 0;
+  for (int k = 1; k <= n_days; ++k) {
+    WindowDay& day = days(k);
+    if (!day.incremental) continue;
+    most_added = std::max(most_added, day.added);
+    if (day.removed == 0) continue;
+    const int expected = k - (2 * c.window_half_width + 1);
+    for (int j = std::max({expected - 2, k - ring_days + 1, 1}); j <= std::min(expected + 2, k - 1);
+         ++j) {
+      const WindowDay& source = days(j);
+      if (!source.incremental || source.added != day.removed) continue;
+      const int* left = &slots(day.first);
+      const int* came = &slots(source.first + source.removed);
+      if (std::equal(left, left + day.removed, came)) {
+        day.removed_as_added_on = j;
+        break;
+      }
+    }
+  }
   calendar = c;
   planned = true;
 }
@@ -399,7 +445,7 @@ struct DaySampleWalk::State {
     current.resize({capacity});
     previous.resize({capacity});
     removed.resize({capacity});
-    added.resize({capacity});
+    added.resize({std::max(store.most_added, 1), ring_days});
   }
   const DaySampleTable::Store& store;
   const int variable;
@@ -409,40 +455,62 @@ struct DaySampleWalk::State {
   RealVector current{"walk sample"};
   RealVector previous{"walk previous sample"};
   RealVector removed{"walk removed values"};
-  RealVector added{"walk added values"};
+  // The sorted added values of day k in column k mod ring_days, for the days that remove them.
+  RealMatrix added{"walk added values"};
+  RealVector sorting{"walk values to sort"};
   Array<int, 1> window{"walk window", {max_window_values}};
   SortScratch scratch;
 
-  void form(const WindowDay& day);
+  void form(int k);
+  const float* sorted_values(int first, int n, int column);
 };
 
-// Forms the sample of day from the day before's, as the fill's plan says. Values go into each
+// Sorts the values of slots(first .. first + n - 1), n >= 1, in column `column` of the ring.
+const float* DaySampleWalk::State::sorted_values(int first, int n, int column) {
+  added.check(1, n);
+  for (int i = 1; i <= n; ++i)
+    added(i, column) = store.values(store.slots(first + i - 1), variable);
+  sort_descending(&added(1, column), n, scratch);
+  return &added(1, column);
+}
+
+// Forms the sample of day k from the day before's, as the fill's plan says. Values go into each
 // sort in slot order or window order, as in a sort of the series' own values: +0 and -0 compare
 // equal, and the order a sort leaves them in depends on the order it was given.
-void DaySampleWalk::State::form(const WindowDay& w) {
+void DaySampleWalk::State::form(int k) {
+  const WindowDay& w = store.days(k);
   std::swap(current, previous);
   const int n_previous = n_current;
   const int v = variable;
   bool merged = false;
   if (w.incremental) {
-    for (int k = 1; k <= w.removed; ++k) removed(k) = store.values(store.slots(w.first + k - 1), v);
-    for (int k = 1; k <= w.added; ++k)
-      added(k) = store.values(store.slots(w.first + w.removed + k - 1), v);
-    sort_descending(removed, w.removed, scratch);
-    sort_descending(added, w.added, scratch);
-    merged = merge_window(&previous(1), n_previous, &removed(1), w.removed, &added(1), w.added,
-                          &current(1), w.n);
+    // The sorted added values go into the ring, where the day that removes them finds them.
+    const int column = k % ring_days + 1;
+    const float* came =
+        w.added >= 1 ? sorted_values(w.first + w.removed, w.added, column) : nullptr;
+    const float* left = nullptr;
+    if (w.removed_as_added_on != 0) {
+      added.check(1, w.removed);
+      left = &added(1, w.removed_as_added_on % ring_days + 1);
+    } else if (w.removed >= 1) {
+      for (int i = 1; i <= w.removed; ++i)
+        removed(i) = store.values(store.slots(w.first + i - 1), v);
+      sort_descending(&removed(1), w.removed, scratch);
+      left = &removed(1);
+    }
+    merged =
+        merge_window(&previous(1), n_previous, left, w.removed, came, w.added, &current(1), w.n);
   }
   if (!merged) {
     if (w.incremental) {
       // Only values that compare unequal to themselves make a merge fail; the sample is then
       // sorted afresh from its window in window order, as for any other day.
-      collect_window(store.calendar, w.month, w.day, [this](int k, int slot) { window(k) = slot; });
-      for (int k = 1; k <= w.n; ++k) current(k) = store.values(window(k), v);
+      collect_window(store.calendar, w.month, w.day, [this](int i, int slot) { window(i) = slot; });
+      for (int i = 1; i <= w.n; ++i) current(i) = store.values(window(i), v);
     } else {
-      for (int k = 1; k <= w.n; ++k) current(k) = store.values(store.slots(w.first + k - 1), v);
+      for (int i = 1; i <= w.n; ++i) current(i) = store.values(store.slots(w.first + i - 1), v);
     }
-    sort_descending(current, w.n, scratch);
+    if (w.n >= 1) sort_descending(&current(1), w.n, scratch);
   }
   n_current = w.n;
 }
@@ -468,7 +536,7 @@ int DaySampleWalk::advance_to(int month, int day) {
   while (s.next <= s.store.n_days) {
     const WindowDay& w = s.store.days(s.next);
     if (w.month > month || (w.month == month && w.day > day)) break;
-    s.form(w);
+    s.form(s.next);
     ++s.next;
   }
   if (s.next == 1) return 0;
@@ -489,7 +557,7 @@ void CDFMS(const Array<float, 3>& aggregates, int nvar, int nyears, Array<float,
   for (int v = 1; v <= nvar; ++v) {
     for (int j = 1; j <= count; ++j) {
       for (int y = 1; y <= nyears; ++y) sample(y) = aggregates(v, y, j);
-      sort_descending(sample, nyears, scratch);
+      if (nyears >= 1) sort_descending(&sample(1), nyears, scratch);
       for (int r = 1; r <= nyears; ++r) sorted(v, j, r) = sample(r);
     }
   }
@@ -505,7 +573,7 @@ void CDFY(const RealMatrix& series, int nvar, int nyears, RealMatrix& sorted, in
   SortScratch scratch;
   for (int v = 1; v <= nvar; ++v) {
     for (int y = 1; y <= nyears; ++y) sample(y) = series(v, y);
-    sort_descending(sample, nyears, scratch);
+    if (nyears >= 1) sort_descending(&sample(1), nyears, scratch);
     for (int r = 1; r <= nyears; ++r) sorted(v, r) = sample(r);
   }
 }
