@@ -67,14 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
              s.data_kind, s.threshold, seed, corrected_cal, corrected_val, s.missing_value);
     corrected_cal.close();
     corrected_val.close();
-    // Every value stored is finite: a jittered value or the missing value.
+    // Every value of the calendar walk is finite: a jittered value or the missing value. (Slots
+    // beyond it keep what an earlier input left there, possibly a read that ended the run.)
     const DataArray* sets[4] = {&model_cal, &model_val, &obs_cal, &obs_val_data};
     for (int k = 0; k < 4; ++k) {
-      for (int y = 1; y <= nyears[k]; ++y)
-        for (int m = 1; m <= 12; ++m)
-          for (int d = 1; d <= max_days; ++d)
+      for (int y = 1; y <= nyears[k]; ++y) {
+        for (int m = 1; m <= 12; ++m) {
+          const int length = data_month_length(data_kind, m, y, base_year, k + 1, s.calendar_switch,
+                                               s.month_length_table, s.days_in_month);
+          for (int d = 1; d <= length; ++d)
             for (int v = 1; v <= nvar; ++v)
               fuzz::check(std::isfinite((*sets[k])(v, y, m, d)), "a stored value is not finite");
+        }
+      }
     }
     // The run driver's check that follows the reading: every data set holds a valid value.
     check_valid_values(s, obs_val_data);

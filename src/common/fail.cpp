@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
@@ -32,9 +33,17 @@ namespace {
 char fault_stage[512] = "\n";
 std::size_t fault_stage_length = 1;
 
+// Set by the first thread whose trap fires, so that the run ends with one message even when
+// threads of a parallel loop fault at once.
+std::atomic_flag fault_reported = ATOMIC_FLAG_INIT;
+
 // The trap comes from the faulting instruction of this thread itself, never from outside, so the
-// handler may end the console line as end_run() does before it writes and leaves.
+// handler may end the console line as end_run() does before it writes and leaves. A later thread
+// waits for the first one's exit.
 void on_arithmetic_fault(int) {
+  if (fault_reported.test_and_set()) {
+    for (;;) pause();
+  }
   console_end();
   static const char text[] =
       "Error: arithmetic fault (division by zero, invalid operation or overflow)";

@@ -169,4 +169,23 @@ TEST(ParallelForDeathTest, DivisionByZeroInAWorkerEndsTheRunWithTheFaultMessage)
       testing::ExitedWithCode(1), "arithmetic fault");
 }
 
+// Workers that fault at the same moment end the run with one message, not one each.
+TEST(ParallelForDeathTest, FaultsOnSeveralWorkersAtOnceGiveOneMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        trap_arithmetic_faults();
+        const int threads = 4;
+        Rendezvous all(threads);
+        volatile double zero = 0.0;
+        parallel_for(threads, threads, [&](int) {
+          all.arrive();
+          volatile double q = 1.0 / zero;
+          (void)q;
+        });
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "^Error: arithmetic fault[^\n]*\n$");
+}
+
 }  // namespace

@@ -83,6 +83,10 @@ bool InputFile::open(const std::string& path) {
     return false;
   }
   file_ = file;
+  // A block as large as the file and one byte more (a file that did not grow ends in its first
+  // block), at least 4 KiB and at most 1 MiB.
+  const std::size_t one_more = static_cast<std::size_t>(status.st_size) + 1;
+  block_ = std::min<std::size_t>(std::max<std::size_t>(one_more, 1 << 12), 1 << 20);
   return true;
 }
 
@@ -96,11 +100,10 @@ bool InputFile::read_block() {
     position_ -= last_start_;
     last_start_ = 0;
   }
-  constexpr std::size_t block = 1 << 20;
-  if (contents_.size() < size_ + block) contents_.resize(size_ + block);
-  const std::size_t got = std::fread(contents_.data() + size_, 1, block, file_);
+  if (contents_.size() < size_ + block_) contents_.resize(size_ + block_);
+  const std::size_t got = std::fread(contents_.data() + size_, 1, block_, file_);
   size_ += got;
-  if (got < block) {
+  if (got < block_) {
     const bool failed = std::ferror(file_) != 0;
     std::fclose(file_);
     file_ = nullptr;

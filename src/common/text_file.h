@@ -57,8 +57,9 @@ class InputFile {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string error_;
-  std::vector<char> contents_;  // the unread part of the file read so far, from last_start_
-  std::size_t size_ = 0;        // bytes of contents_ in use
+  std::size_t block_ = 1 << 20;  // bytes read at a time, fixed when the file is opened
+  std::vector<char> contents_;   // the unread part of the file read so far, from last_start_
+  std::size_t size_ = 0;         // bytes of contents_ in use
   std::size_t position_ = 0;
   std::size_t last_start_ = 0;
   int line_number_ = 0;

@@ -76,7 +76,6 @@ struct ParsedFile {
   InputFile file;
   std::exception_ptr open_failure;  // the open, the first read or the missing header line
   std::string header;
-  bool years_checked = false;  // false: the years setting ends the run, nothing was parsed
   // The month lengths up to the month whose length ends the run (length_failure), if any.
   IntMatrix lengths{"series month lengths", {max_years, max_months}};
   std::exception_ptr length_failure;
@@ -106,9 +105,8 @@ void parse_series_file(const SeriesFile& series, int nvar, int data_kind, int mo
   try {
     check_years(series);
   } catch (...) {
-    return;  // raised again when the file is taken
+    return;  // nothing is parsed; the error is raised again when the file is taken
   }
-  parsed.years_checked = true;
 
   // The date fields are read and ignored; the values go to a record of the parse's own.
   float date[3] = {};

@@ -1,5 +1,6 @@
 #include "report/daily_moments.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/dimension.h"
@@ -71,8 +72,11 @@ void daily_moments(const StatsCall& call) {
   IntVector modelled_count("daily sample sizes, modelled", {max_vars});
   const BothSides sides(call);
   parallel_for(call.nvar, [&](int v) {
-    RealVector sample("daily sample", {max_series});
-    RealVector later("daily sample, later members", {max_series});
+    // Room for every slot of the side, up to the capacity of a series.
+    const int room =
+        std::max(1, std::min(max_series, std::max(sides.observed.n_slots, sides.modelled.n_slots)));
+    RealVector sample("daily sample", {room});
+    RealVector later("daily sample, later members", {room});
     observed_count(v) = side_moments(call, Side::observed, sides.observed, v, sample, later);
     modelled_count(v) = side_moments(call, Side::modelled, sides.modelled, v, sample, later);
   });

@@ -3,15 +3,8 @@
 #include "common/dimension.h"
 #include "common/parallel.h"
 
-namespace {
-
-// Day slots of one side: 150 years of 13 month slots of 31 days at most.
-constexpr int max_slots = max_years * max_months * max_days;
-
-}  // namespace
-
 SideDays::SideDays()
-    : values("day slots of a side", {max_slots, max_vars}),
+    : values("day slots of a side", {0, max_vars}),
       month_start("first day slot of a month", {max_years, max_months}),
       month_days("day slots of a month", {max_years, max_months}) {}
 
@@ -34,7 +27,8 @@ void lay_out_days(const StatsCall& call, Side side, SideDays& days) {
       days.n_slots += days.month_days(y, m);
     }
   }
-  if (days.n_slots > 0) days.values.check(1, days.n_slots);
+  // Sized to the side's slots (at most max_slots): a short run lays out no more than it reads.
+  days.values.resize({days.n_slots, max_vars});
   // Every year fills slots of its own.
   parallel_for(nyears, [&](int y) {
     for (int m = 1; m <= call.months_per_year; ++m) {

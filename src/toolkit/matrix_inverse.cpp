@@ -69,19 +69,25 @@ void combine_from_decomposition(Workspace& workspace, RealMatrix& a, int n, int 
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) copy(i, j) = 0.0;
   }
+  // The inner loops run over contiguous columns whose ranges are checked here.
+  copy.check(1, n);
+  v.check(1, n);
   for (int k = 1; k <= n; ++k) {
     const double wk = w(k);
     if (!(wk > cutoff)) continue;
+    const double* vk = &v(1, k);
     if (combination == Combination::inverse) {
       for (int j = 1; j <= n; ++j) {
         const double ujk = u(j, k);
-        for (int i = 1; i <= n; ++i) copy(i, j) = copy(i, j) + v(i, k) * ujk / wk;
+        double* cj = &copy(1, j);
+        for (int i = 0; i < n; ++i) cj[i] = cj[i] + vk[i] * ujk / wk;
       }
     } else {
       const double root = std::sqrt(wk);
       for (int j = 1; j <= n; ++j) {
         const double ujk = u(j, k);
-        for (int i = 1; i <= n; ++i) copy(i, j) = copy(i, j) + ujk * v(i, k) * root;
+        double* cj = &copy(1, j);
+        for (int i = 0; i < n; ++i) cj[i] = cj[i] + ujk * vk[i] * root;
       }
     }
   }

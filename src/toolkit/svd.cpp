@@ -40,6 +40,15 @@ void SVD(int size, int rows, int cols, const DoubleMatrix& a, DoubleVector& w, i
   }
 
   error_code = 0;
+  // The inner loops over rows run over contiguous columns: their ranges are checked here.
+  if (m >= 1 && n >= 1) {
+    u.check(1, m);
+    u.check(2, n);
+    if (want_v != 0) {
+      v.check(1, n);
+      v.check(2, n);
+    }
+  }
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= m; ++i) u(i, j) = a(i, j);
   }
@@ -67,11 +76,13 @@ void SVD(int size, int rows, int cols, const DoubleMatrix& a, DoubleVector& w, i
         const double h = f * g - s;
         u(i, i) = f - g;
         if (i != n) {
+          const double* ui = &u(i, i);
           for (int j = l; j <= n; ++j) {
+            double* uj = &u(i, j);
             s = 0.0;
-            for (int k = i; k <= m; ++k) s = s + u(k, i) * u(k, j);
+            for (int k = 0; k <= m - i; ++k) s = s + ui[k] * uj[k];
             f = s / h;
-            for (int k = i; k <= m; ++k) u(k, j) = u(k, j) + f * u(k, i);
+            for (int k = 0; k <= m - i; ++k) uj[k] = uj[k] + f * ui[k];
           }
         }
         for (int k = i; k <= m; ++k) u(k, i) = scale * u(k, i);
@@ -116,10 +127,12 @@ void SVD(int size, int rows, int cols, const DoubleMatrix& a, DoubleVector& w, i
       const double gi = i < n ? work(i + 1) : 0.0;
       if (gi != 0.0) {
         for (int j = l; j <= n; ++j) v(j, i) = (u(i, j) / u(i, l)) / gi;
+        const double* vi = &v(i, i);
         for (int j = l; j <= n; ++j) {
+          double* vj = &v(i, j);
           double s = 0.0;
-          for (int k = l; k <= n; ++k) s = s + u(i, k) * v(k, j);
-          for (int k = l; k <= n; ++k) v(k, j) = v(k, j) + s * v(k, i);
+          for (int k = l; k <= n; ++k) s = s + u(i, k) * vj[k - i];
+          for (int k = l - i; k <= n - i; ++k) vj[k] = vj[k] + s * vi[k];
         }
       }
       for (int j = l; j <= n; ++j) {
@@ -139,11 +152,13 @@ void SVD(int size, int rows, int cols, const DoubleMatrix& a, DoubleVector& w, i
       for (int j = l; j <= n; ++j) u(i, j) = 0.0;
       if (gi != 0.0) {
         if (i != mn) {
+          const double* ui = &u(i, i);
           for (int j = l; j <= n; ++j) {
+            double* uj = &u(i, j);
             double s = 0.0;
-            for (int k = l; k <= m; ++k) s = s + u(k, i) * u(k, j);
+            for (int k = 1; k <= m - i; ++k) s = s + ui[k] * uj[k];
             const double f = (s / u(i, i)) / gi;
-            for (int k = i; k <= m; ++k) u(k, j) = u(k, j) + f * u(k, i);
+            for (int k = 0; k <= m - i; ++k) uj[k] = uj[k] + f * ui[k];
           }
         }
         for (int j = i; j <= m; ++j) u(j, i) = u(j, i) / gi;
