@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/parallel.h"
@@ -262,7 +263,9 @@ void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
   const long window_days = 2L * window_half_width + 1;
   const int capacity =
       (int)std::max(1L, std::min((long)max_series, (long)std::max(nyears, 0) * window_days));
-  const int c3 = nesting_table(1, 3), c4 = nesting_table(1, 4), c5 = nesting_table(1, 5);
+  const int c3 = nesting_table(TimeScale::daily, CorrectionType::lag1_auto);
+  const int c4 = nesting_table(TimeScale::daily, CorrectionType::lag0_cross);
+  const int c5 = nesting_table(TimeScale::daily, CorrectionType::lag1_cross);
   const bool own_calendar = calendar_switch(data_set) != 0;
   // A shift longer than the data set (at most 12 months of 31 days a year) always lands outside
   // its years, so window days beyond that reach are skipped without walking the calendar.

@@ -11,10 +11,10 @@
 // series is indexed (variable, year index, month, day); coefficient and innovation are indexed
 // (month, day, i, j) with max_months by max_days by max_vars by max_vars extent, cleared over
 // their whole extent and then filled for months 1 to months_per_year, days 1 to the month length.
-// innovation holds B, or its inverse when inversion_mode is 2. February 29 becomes the mean of the
-// February 28 and March 1 cells in every calendar. Each call starts from M0 = identity and M1 = 0;
-// a pair with an empty sample keeps the correlations of the calendar day fitted before it. A
-// calendar day with more than max_series window days ends the run.
+// innovation holds B, or its inverse when inversion_mode is InversionMode::inverted. February 29
+// becomes the mean of the February 28 and March 1 cells in every calendar. Each call starts from M0
+// = identity and M1 = 0; a pair with an empty sample keeps the correlations of the calendar day
+// fitted before it. A calendar day with more than max_series window days ends the run.
 void C_G_CORL_DAILY(const DataArray& series, Array<float, 4>& coefficient,
                     Array<float, 4>& innovation, int window_half_width, int nvar,
                     const IntVector& days_in_month, int nyears, int base_year, int data_set,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/missing.h"
@@ -121,7 +122,7 @@ void fit_lag1_cell(int nvar, const RealMatrix& m0, const RealMatrix& m1, const R
   SQROOT(b, n, max_vars);
   copy_leading(a, coefficient, n);
   copy_leading(b, innovation, n);
-  if (inversion_mode != 2) return;
+  if (inversion_mode != InversionMode::inverted) return;
 
   // (B'B)^-1 B', the inverse of B when B'B is regular.
   RealMatrix& w = work.w;
@@ -169,7 +170,9 @@ void C_G_CORL_YEAR(const RealMatrix& series, int nvar, int nyears, RealMatrix& c
       year_m1(i, j) = r > 1.0f ? 1.0f : r;
     }
   }
-  fit_lag1_cell(nvar, year_m0, year_m1, year_m0, false, nesting_table(time_scale, 3),
-                nesting_table(time_scale, 4), nesting_table(time_scale, 5), inversion_mode,
-                coefficient, innovation);
+  fit_lag1_cell(nvar, year_m0, year_m1, year_m0, false,
+                nesting_table(time_scale, CorrectionType::lag1_auto),
+                nesting_table(time_scale, CorrectionType::lag0_cross),
+                nesting_table(time_scale, CorrectionType::lag1_cross), inversion_mode, coefficient,
+                innovation);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/fail.h"
 #include "common/missing.h"
@@ -36,9 +37,9 @@ void C_G_CORL_SEASON(const Array<float, 3>& aggregates, int nvar, int nyears,
   }
   coefficient.fill(0.0f);
   innovation.fill(0.0f);
-  const int c3 = nesting_table(time_scale, 3);
-  const int c4 = nesting_table(time_scale, 4);
-  const int c5 = nesting_table(time_scale, 5);
+  const int c3 = nesting_table(time_scale, CorrectionType::lag1_auto);
+  const int c4 = nesting_table(time_scale, CorrectionType::lag0_cross);
+  const int c5 = nesting_table(time_scale, CorrectionType::lag1_cross);
 
   // Each period's model reads the aggregates only and writes only its own cells, so the periods
   // are fitted side by side on threads, each with storage of its own.

@@ -9,9 +9,9 @@
 // same years. A pair with a missing aggregate is left out of its sample; no correlation is
 // capped.
 // coefficient and innovation, indexed (period, i, j) with extent by max_vars by max_vars extent,
-// are cleared and receive A and B (or B's inverse when inversion_mode is 2) of periods 1 to count,
-// with the switches of row time_scale of nesting_table. count above extent ends the run. With a
-// single year, the empty samples of period 1 give M0P = identity and M1 = 0.
+// are cleared and receive A and B (or B's inverse when inversion_mode is InversionMode::inverted)
+// of periods 1 to count, with the switches of row time_scale of nesting_table. count above extent
+// ends the run. With a single year, the empty samples of period 1 give M0P = identity and M1 = 0.
 void C_G_CORL_SEASON(const Array<float, 3>& aggregates, int nvar, int nyears,
                      Array<float, 3>& coefficient, Array<float, 3>& innovation, int inversion_mode,
                      const IntMatrix& nesting_table, int count, int time_scale, int extent);
