@@ -1,5 +1,6 @@
 #include "report/coarse_moments.h"
 
+#include "common/codes.h"
 #include "common/dimension.h"
 #include "common/missing.h"
 #include "common/parallel.h"
@@ -209,9 +210,7 @@ void monthly_moments(const StatsCall& call) {
 
 void seasonal_moments(const StatsCall& call) {
   IntVector season_of_month{"season_of_month", {max_months}};
-  for (int m = 1; m <= call.months_per_year; ++m) {
-    season_of_month(m) = ISEAS(m, call.nseasons, call.months_in_season, call.season_months, 6, 13);
-  }
+  steps_of_months(call, TimeScale::seasonal, season_of_month);
   const BothSides sides(call);
   parallel_for(call.nvar, [&](int v) {
     TaskSeries series;
