@@ -32,19 +32,23 @@ bool map_value(float& x, const Working& t, int n_t, const Calibration& c, int n_
 // Month lengths of the period being walked, (year index, month).
 IntMatrix period_month_length("period_month_length", {max_years, max_months});
 
-void correct_daily(int period, int nvar, int window_half_width, const IntVector& days_in_month,
-                   const IntVector& calendar_switch, const IntMatrix& month_length_table,
-                   int months_per_year, int nyears, int base_year, float missing_value) {
+void correct_daily(const CoreSettings& s, const PassPosition& at) {
+  const int period = at.period;
+  const int nvar = s.nvar;
+  const int nyears = at.nyears;
+  const int base_year = at.base_year;
+  const int months_per_year = s.months_per_year;
+  const float missing_value = s.missing_value;
   // The calibration period's working samples are its calibration samples, read from one table.
   if (period == 1) {
-    CDFSMOOTH(working_day, cal_day_sample_size, window_half_width, nvar, days_in_month, nyears,
-              base_year, months_per_year, DataSetNumber::model_cal, calendar_switch,
-              month_length_table, QuantileTable::model_cal);
+    CDFSMOOTH(working_day, cal_day_sample_size, s.window_half_width, nvar, s.days_in_month, nyears,
+              base_year, months_per_year, DataSetNumber::model_cal, s.calendar_switch,
+              s.month_length_table, QuantileTable::model_cal);
     for (int d = 1; d <= max_days; ++d)
       for (int m = 1; m <= max_months; ++m) cur_day_sample_size(m, d) = cal_day_sample_size(m, d);
   } else {
-    CDFSMOOTH(working_day, cur_day_sample_size, window_half_width, nvar, days_in_month, nyears,
-              base_year, months_per_year, period, calendar_switch, month_length_table,
+    CDFSMOOTH(working_day, cur_day_sample_size, s.window_half_width, nvar, s.days_in_month, nyears,
+              base_year, months_per_year, period, s.calendar_switch, s.month_length_table,
               QuantileTable::working);
   }
   const DaySampleTable& working_table = period == 1 ? cdf_model_cal : cdf_working;
@@ -52,8 +56,8 @@ void correct_daily(int period, int nvar, int window_half_width, const IntVector&
   IntVector longest("longest", {max_months});
   for (int m = 1; m <= months_per_year; ++m) {
     for (int y = 1; y <= nyears; ++y) {
-      period_month_length(y, m) =
-          month_length(m, y, base_year, period, calendar_switch, month_length_table, days_in_month);
+      period_month_length(y, m) = month_length(m, y, base_year, period, s.calendar_switch,
+                                               s.month_length_table, s.days_in_month);
       longest(m) = std::max(longest(m), period_month_length(y, m));
     }
   }
@@ -93,11 +97,16 @@ void correct_daily(int period, int nvar, int window_half_width, const IntVector&
   });
 }
 
-// Monthly or seasonal scale: cells 1..count of working (variable, year index, cell).
-void correct_cells(int period, int nvar, bool clip, Array<float, 3>& working, int count, int extent,
-                   Array<float, 3>& cal_sorted, Array<float, 3>& cur_sorted,
-                   const Array<float, 3>& obs_sorted, int nyears, int nyears_cal,
-                   int nyears_obs_cal) {
+// Monthly or seasonal scale: cells 1..count of working (variable, year index, cell), with the
+// sorted samples of the calibration period, the period in hand and obs_cal.
+void correct_cells(const CoreSettings& s, const PassPosition& at, bool clip,
+                   Array<float, 3>& working, int count, int extent, Array<float, 3>& cal_sorted,
+                   Array<float, 3>& cur_sorted, const Array<float, 3>& obs_sorted) {
+  const int period = at.period;
+  const int nvar = s.nvar;
+  const int nyears = at.nyears;
+  const int nyears_cal = s.nyears_model_cal;
+  const int nyears_obs_cal = s.nyears_obs_cal;
   if (period == 1) {
     CDFMS(working, nvar, nyears_cal, cal_sorted, count, max_vars, max_years, extent);
   }
@@ -120,10 +129,12 @@ void correct_cells(int period, int nvar, bool clip, Array<float, 3>& working, in
   }
 }
 
-// Annual or triannual scale: working (variable, year index or block), one cell per variable.
-void correct_series(int period, int nvar, RealMatrix& working, RealMatrix& cal_sorted,
+// Annual or triannual scale: time steps 1..n_steps of working (variable, year index or block),
+// one cell per variable; n_cal and n_obs are the calibration and obs_cal steps.
+void correct_series(const PassPosition& at, int nvar, RealMatrix& working, RealMatrix& cal_sorted,
                     RealMatrix& cur_sorted, const RealMatrix& obs_sorted, int n_steps, int n_cal,
                     int n_obs) {
+  const int period = at.period;
   if (period == 1) CDFY(working, nvar, n_cal, cal_sorted, max_vars, max_years);
   CDFY(working, nvar, n_steps, cur_sorted, max_vars, max_years);
   for (int v = 1; v <= nvar; ++v) {
@@ -147,43 +158,35 @@ void correct_distribution(const CoreSettings& s, const PassPosition& at, int tim
   if (s.nesting_table(time_scale, CorrectionType::sd_or_distribution) == 0) return;
   const int period = at.period;
   const int nvar = s.nvar;
-  const int nyears = at.nyears;
-  const int base_year = at.base_year;
   const int nyears_model_cal = s.nyears_model_cal;
-  const int nyears_obs_cal = s.nyears_obs_cal;
-  const int months_per_year = s.months_per_year;
-  const int nseasons = s.nseasons;
-  const int data_kind = s.data_kind;
 
   switch (time_scale) {
     case TimeScale::daily:
-      correct_daily(period, nvar, s.window_half_width, s.days_in_month, s.calendar_switch,
-                    s.month_length_table, months_per_year, nyears, base_year, s.missing_value);
+      correct_daily(s, at);
       break;
     case TimeScale::monthly:
       // The monthly working series of daily data is never clipped.
-      correct_cells(period, nvar, data_kind != 0, working_month, months_per_year, max_months,
-                    cal_sorted_month, cur_sorted_month, obs_sorted_month, nyears, nyears_model_cal,
-                    nyears_obs_cal);
+      correct_cells(s, at, s.data_kind != 0, working_month, s.months_per_year, max_months,
+                    cal_sorted_month, cur_sorted_month, obs_sorted_month);
       break;
     case TimeScale::seasonal:
       // The statistics of the series as the step finds it replace the calibration set; the
       // validation period's mean and SD corrections of this scale read them.
       if (period == 1) {
         AVSDS(working_season, nvar, nyears_model_cal, cal_stats_season.mean, cal_stats_season.sd,
-              cal_stats_season.lag1, nseasons, cal_stats_season.minimum, cal_stats_season.maximum,
+              cal_stats_season.lag1, s.nseasons, cal_stats_season.minimum, cal_stats_season.maximum,
               max_seasons);
       }
-      correct_cells(period, nvar, true, working_season, nseasons, max_seasons, cal_sorted_season,
-                    cur_sorted_season, obs_sorted_season, nyears, nyears_model_cal, nyears_obs_cal);
+      correct_cells(s, at, true, working_season, s.nseasons, max_seasons, cal_sorted_season,
+                    cur_sorted_season, obs_sorted_season);
       break;
     case TimeScale::annual:
       if (period == 1) {
         AVSDY(working_year, nvar, nyears_model_cal, cal_stats_year.mean, cal_stats_year.sd,
               cal_stats_year.lag1, cal_stats_year.minimum, cal_stats_year.maximum);
       }
-      correct_series(period, nvar, working_year, cal_sorted_year, cur_sorted_year, obs_sorted_year,
-                     nyears, nyears_model_cal, nyears_obs_cal);
+      correct_series(at, nvar, working_year, cal_sorted_year, cur_sorted_year, obs_sorted_year,
+                     at.nyears, nyears_model_cal, s.nyears_obs_cal);
       break;
     case TimeScale::triannual:
       if (period == 1) {
@@ -191,7 +194,7 @@ void correct_distribution(const CoreSettings& s, const PassPosition& at, int tim
               cal_stats_triannual.sd, cal_stats_triannual.lag1, cal_stats_triannual.minimum,
               cal_stats_triannual.maximum);
       }
-      correct_series(period, nvar, working_triannual, cal_sorted_triannual, cur_sorted_triannual,
+      correct_series(at, nvar, working_triannual, cal_sorted_triannual, cur_sorted_triannual,
                      obs_sorted_triannual, n_blocks_model, n_blocks_cal, n_blocks_obs);
       break;
     default:
