@@ -62,7 +62,8 @@ class Array {
 
   // Ends the run unless lower(d) <= index <= upper(d).
   void check(int dimension, long index) const {
-    if (index < lower_[dimension - 1] || index > upper_[dimension - 1]) out_of_range(dimension, index);
+    if (index < lower_[dimension - 1] || index > upper_[dimension - 1])
+      out_of_range(dimension, index);
   }
 
  private:

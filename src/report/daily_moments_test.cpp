@@ -1,10 +1,11 @@
+#include "report/daily_moments.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "common/dimension.h"
-#include "report/daily_moments.h"
 #include "report/report_tables.h"
 #include "report/report_test_fixture.h"
 

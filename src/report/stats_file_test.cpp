@@ -1,3 +1,5 @@
+#include "report/stats_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include "report/report_tables.h"
 #include "report/report_test_files.h"
 #include "report/report_test_fixture.h"
-#include "report/stats_file.h"
 
 namespace {
 
