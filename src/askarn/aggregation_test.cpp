@@ -5,6 +5,7 @@
 #include "askarn/core_state.h"
 #include "askarn/test_state.h"
 #include "common/dimension.h"
+#include "correction/testdata/standard_seasons.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -23,12 +24,8 @@ class AskarnAggregation : public testing::Test {
     settings.month_length_table.fill(0);
     settings.season_months.fill(0);
     settings.months_in_season.fill(0);
-    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
     settings.nseasons = 4;
-    for (int s = 1; s <= 4; ++s) {
-      settings.months_in_season(s) = 3;
-      for (int i = 1; i <= 3; ++i) settings.season_months(s, i) = months[s - 1][i - 1];
-    }
+    standard_seasons::set(settings.months_in_season, settings.season_months);
     period = 1;
     nyears_period = 8;
     base_year_period = 1999;  // year index 1 is 2000, a leap year

@@ -6,6 +6,7 @@
 #include "askarn/test_state.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "correction/testdata/standard_seasons.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -23,12 +24,8 @@ class AskarnCombination : public testing::Test {
     s.threshold.fill(1.0e-8f);
     s.threshold_switch.fill(0);
     s.season_months.fill(0);
-    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
     s.nseasons = 4;
-    for (int k = 1; k <= 4; ++k) {
-      s.months_in_season(k) = 3;
-      for (int i = 1; i <= 3; ++i) s.season_months(k, i) = months[k - 1][i - 1];
-    }
+    standard_seasons::set(s.months_in_season, s.season_months);
     model_cal.fill(0.0f);
     model_val.fill(0.0f);
     low_bound.fill(-100.0f);

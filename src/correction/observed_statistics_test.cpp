@@ -10,6 +10,7 @@
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
 #include "common/missing.h"
+#include "correction/testdata/standard_seasons.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -34,12 +35,8 @@ class ObservedStatistics : public testing::Test {
     s.calendar_switch.fill(0);
     s.season_months.fill(0);
     s.months_in_season.fill(0);
-    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
     s.nseasons = 4;
-    for (int k = 1; k <= 4; ++k) {
-      s.months_in_season(k) = 3;
-      for (int i = 1; i <= 3; ++i) s.season_months(k, i) = months[k - 1][i - 1];
-    }
+    standard_seasons::set(s.months_in_season, s.season_months);
   }
 
   // Monthly observed data: value 100 v + y + m / 100 in day slot 1.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/dimension.h"
+#include "correction/testdata/standard_seasons.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 
@@ -16,15 +17,6 @@ IntVector days_in_month = standard_month_lengths();
 class Aggregation : public testing::Test {
  protected:
   void SetUp() override { allocate_core_state(2, 10); }
-
-  // Four seasons of three months, {12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}.
-  void standard_seasons() {
-    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
-    for (int s = 1; s <= 4; ++s) {
-      months_in_season(s) = 3;
-      for (int i = 1; i <= 3; ++i) season_months(s, i) = months[s - 1][i - 1];
-    }
-  }
 
   // The run's settings for nvar variables and nseasons seasons of the fixture's calendar.
   CoreSettings settings(int nvar, int data_kind, int nseasons) const {
@@ -90,7 +82,7 @@ TEST_F(Aggregation, SeasonDividesByItsMonthsInSeasonEntry) {
 }
 
 TEST_F(Aggregation, SeasonsAreMeansOfTheirMonthsAcrossTheYearEnd) {
-  standard_seasons();
+  standard_seasons::set(months_in_season, season_months);
   for (int m = 1; m <= 12; ++m) working_month(2, 4, m) = 10.0f * m;
   aggregate_seasons(settings(2, 0, 4), {2, 1, 4, 0, false});
   EXPECT_EQ(aggregate_season(2, 4, 1), 50.0f);  // December, January, February of one year

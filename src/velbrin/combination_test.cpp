@@ -4,6 +4,7 @@
 
 #include "common/data.h"
 #include "common/dimension.h"
+#include "correction/testdata/standard_seasons.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 
@@ -22,11 +23,7 @@ class Combination : public testing::Test {
     allocate_core_state(2, 10);
     DAY(days_in_month, max_months);
     model_cal.fill(0.0f);
-    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
-    for (int s = 1; s <= 4; ++s) {
-      months_in_season(s) = 3;
-      for (int i = 1; i <= 3; ++i) season_months(s, i) = months[s - 1][i - 1];
-    }
+    standard_seasons::set(months_in_season, season_months);
     bound_low.fill(-100.0f);
     bound_high.fill(100.0f);
     triannual_on = 1;

@@ -8,6 +8,7 @@
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/missing.h"
+#include "correction/testdata/standard_seasons.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
 
@@ -26,11 +27,7 @@ class ObservedStatistics : public testing::Test {
  protected:
   void SetUp() override {
     obs_cal.fill(0.0f);
-    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
-    for (int s = 1; s <= 4; ++s) {
-      months_in_season(s) = 3;
-      for (int i = 1; i <= 3; ++i) season_months(s, i) = months[s - 1][i - 1];
-    }
+    standard_seasons::set(months_in_season, season_months);
   }
 
   // Monthly observed data of nvar variables: value 100 v + y + m / 100 in day slot 1.

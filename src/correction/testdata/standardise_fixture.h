@@ -11,6 +11,7 @@
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
 #include "common/standardise.h"
+#include "correction/testdata/standard_seasons.h"
 #include "toolkit/calendar.h"
 
 namespace standardise_testing {
@@ -28,11 +29,7 @@ class StandardiseFixture : public testing::Test {
  protected:
   void SetUp() override {
     DAY(standard_lengths, max_months);
-    const int months[4][3] = {{12, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
-    for (int s = 1; s <= 4; ++s) {
-      months_in_season(s) = 3;
-      for (int i = 1; i <= 3; ++i) season_months(s, i) = months[s - 1][i - 1];
-    }
+    standard_seasons::set(months_in_season, season_months);
     for (int v = 1; v <= max_vars; ++v) {
       lower_limit(v) = -1000.0f;
       upper_limit(v) = 1000.0f;
