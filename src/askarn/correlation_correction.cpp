@@ -79,7 +79,7 @@ void correct_correlation(const CoreSettings& settings, const PassPosition& at, i
   if (!correlation_switched(nesting_table, time_scale)) return;
   if (at.extra_pass) return;
   // A lag-1 model needs two consecutive calibration values.
-  if (time_scale > TimeScale::daily && calibration_steps(settings, time_scale) < 2) return;
+  if (too_few_calibration_steps(settings, time_scale, 2)) return;
   switch (time_scale) {
     case TimeScale::daily:
       if (settings.data_kind == 0) daily_member(settings, at);

@@ -12,11 +12,15 @@ int calibration_steps(const CoreSettings& settings, int time_scale) {
                                             : settings.nyears_model_cal;
 }
 
+bool too_few_calibration_steps(const CoreSettings& settings, int time_scale, int needed) {
+  return time_scale > TimeScale::daily && calibration_steps(settings, time_scale) < needed;
+}
+
 void correct_mean(const CoreSettings& settings, const PassPosition& at, int time_scale) {
   if (time_scale < TimeScale::daily || time_scale > TimeScale::triannual) return;
   if (settings.nesting_table(time_scale, CorrectionType::mean) == 0) return;
   // Without a calibration value there is no model mean to move from.
-  if (time_scale > TimeScale::daily && calibration_steps(settings, time_scale) < 1) return;
+  if (too_few_calibration_steps(settings, time_scale, 1)) return;
   switch (time_scale) {
     case TimeScale::daily:
       if (settings.data_kind == 0) {

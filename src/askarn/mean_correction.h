@@ -32,4 +32,8 @@ void correct_mean(const CoreSettings& settings, const PassPosition& at, int time
 // model; with fewer the corrections that need them leave the scale alone in both periods.
 int calibration_steps(const CoreSettings& settings, int time_scale);
 
+// Whether time_scale is coarser than daily and its calibration series has fewer than needed time
+// steps (calibration_steps): the daily scale always has its calendar days.
+bool too_few_calibration_steps(const CoreSettings& settings, int time_scale, int needed);
+
 }  // namespace askarn

@@ -113,7 +113,7 @@ void correct_sd(const CoreSettings& settings, const PassPosition& at, int time_s
   if (time_scale < TimeScale::daily || time_scale > TimeScale::triannual) return;
   if (settings.nesting_table(time_scale, CorrectionType::sd_or_distribution) == 0) return;
   // A single calibration value has no spread: its floored SD would blow the other period up.
-  if (time_scale > TimeScale::daily && calibration_steps(settings, time_scale) < 2) return;
+  if (too_few_calibration_steps(settings, time_scale, 2)) return;
   switch (time_scale) {
     case TimeScale::daily:
       if (settings.data_kind == 0) daily_member(settings, at);
