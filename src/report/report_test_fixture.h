@@ -13,6 +13,12 @@ namespace report_test {
 
 constexpr float missing = -999.0f;
 
+// The next draw of the tests' fixed pseudo-random sequence: 16 bits of the seed after one step.
+inline unsigned next_draw(unsigned& seed) {
+  seed = seed * 1103515245u + 12345u;
+  return (seed >> 8) & 0xffffu;
+}
+
 // The data and array arguments of one STATS call, every element zero.
 struct StatsArrays {
   DataArray observed = make_data_array("observed");
