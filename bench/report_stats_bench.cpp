@@ -10,20 +10,12 @@
 #include "common/array.h"
 #include "common/data.h"
 #include "common/dimension.h"
+#include "report/report_test_fixture.h"
 #include "report/stats.h"
 
 namespace {
 
-struct Capacity {
-  DataArray observed = make_data_array("observed");
-  DataArray model = make_data_array("model");
-  IntVector months_in_season{"months_in_season", {max_months}};
-  IntMatrix season_months{"season_months", {max_seasons, max_months}};
-  IntVector calendar_switch{"calendar_switch", {n_data_sets}};
-  IntMatrix month_length_table{"month_length_table", {max_months, n_data_sets}};
-  IntVector aggregation_switch{"aggregation_switch", {max_vars}};
-  RealVector threshold{"threshold", {max_vars}};
-  IntVector threshold_switch{"threshold_switch", {max_vars}};
+struct Capacity : report_test::StatsArrays {
   std::string dir;
   std::string file;
 

@@ -295,10 +295,6 @@ TEST(CrossCorrelations, EveryScaleMatchesThePlainWalkBitForBit) {
   // DJF, MAM with February listed again, and September alone.
   s.set_seasons({{12, 1, 2}, {3, 4, 5, 2}, {9}});
   unsigned seed = 12345u;
-  auto next = [&seed]() {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) & 0xffffu;
-  };
   for (DataArray* data : {&s.observed, &s.model}) {
     for (int y = 1; y <= 4; ++y) {
       for (int m = 1; m <= 12; ++m) {
@@ -306,7 +302,7 @@ TEST(CrossCorrelations, EveryScaleMatchesThePlainWalkBitForBit) {
           for (int v = 1; v <= 4; ++v) {
             // Years 1 and 2 without gaps (steps whose joint sums are the variables' own sums),
             // then about one value in three missing; variable 4 missing for all of year 2.
-            const unsigned draw = next();
+            const unsigned draw = report_test::next_draw(seed);
             const bool valid = (y <= 2 || draw % 3 != 0) && !(v == 4 && y == 2);
             (*data)(v, y, m, d) = valid ? static_cast<float>(draw) / 3000.0f - 5.0f + v : missing;
           }

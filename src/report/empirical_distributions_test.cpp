@@ -275,17 +275,13 @@ TEST(AggregateSamples, EveryBlockMatchesThePlainWalkAndExchangeSort) {
   s.aggregation_switch(3) = 1;
   s.set_seasons({{12, 1, 2}, {7, 2}});
   unsigned seed = 777u;
-  auto next = [&seed]() {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) & 0xffffu;
-  };
   for (DataArray* data : {&s.observed, &s.model}) {
     for (int y = 1; y <= 4; ++y) {
       for (int m = 1; m <= 12; ++m) {
         for (int d = 1; d <= 31; ++d) {
           for (int v = 1; v <= 3; ++v) {
             // Most values missing, so that some months and seasons have none; ties are common.
-            const unsigned draw = next();
+            const unsigned draw = report_test::next_draw(seed);
             (*data)(v, y, m, d) = draw % 8 == 0 ? static_cast<float>(draw % 50) / 4.0f : missing;
           }
         }

@@ -13,8 +13,14 @@ namespace report_test {
 
 constexpr float missing = -999.0f;
 
-// Set calendar_switch(3) and (1) with month_length_table for a calendar of a few day slots a year.
-struct Fixture {
+// The next draw of the tests' fixed pseudo-random sequence: 16 bits of the seed after one step.
+inline unsigned next_draw(unsigned& seed) {
+  seed = seed * 1103515245u + 12345u;
+  return (seed >> 8) & 0xffffu;
+}
+
+// The data and array arguments of one STATS call, every element zero.
+struct StatsArrays {
   DataArray observed = make_data_array("observed");
   DataArray model = make_data_array("model");
   IntVector months_in_season{"months_in_season", {max_months}};
@@ -24,6 +30,10 @@ struct Fixture {
   IntVector aggregation_switch{"aggregation_switch", {max_vars}};
   RealVector threshold{"threshold", {max_vars}};
   IntVector threshold_switch{"threshold_switch", {max_vars}};
+};
+
+// Set calendar_switch(3) and (1) with month_length_table for a calendar of a few day slots a year.
+struct Fixture : StatsArrays {
   int nvar = 2;
   int nyears_obs = 1;
   int nyears_model = 1;
@@ -51,6 +61,15 @@ struct Fixture {
       months_in_season(k) = static_cast<int>(months.size());
       for (int i = 1; i <= months_in_season(k); ++i) season_months(k, i) = months[i - 1];
     }
+  }
+
+  // Two variables over two years, the second summed; seasons winter and June-July.
+  void two_variables_two_years() {
+    nvar = 2;
+    nyears_obs = 2;
+    nyears_model = 2;
+    set_seasons({{12, 1, 2}, {6, 7}});
+    aggregation_switch(2) = 1;
   }
 
   // The frame fills the report's month-length table on entry of every call.

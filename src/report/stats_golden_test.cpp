@@ -23,17 +23,19 @@ using report_test::Fixture;
 using report_test::missing;
 using report_test::read_bytes;
 
-Fixture tiny_fixture() {
+// Two variables over two years, the first a threshold variable (threshold 3), the second summed.
+Fixture tiny_variables() {
   Fixture f;
-  f.data_kind = 1;
-  f.nvar = 2;
-  f.nyears_obs = 2;
-  f.nyears_model = 2;
-  f.set_seasons({{12, 1, 2}, {6, 7}});
-  f.aggregation_switch(2) = 1;
+  f.two_variables_two_years();
   f.threshold_switch(1) = 1;
   f.threshold(1) = 3.0f;
   f.threshold(2) = 1.0e-8f;
+  return f;
+}
+
+Fixture tiny_fixture() {
+  Fixture f = tiny_variables();
+  f.data_kind = 1;
   const float obs1[2][12] = {{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8},
                              {9, 7, 9, 3, 2, 3, 8, 4, 6, 2, 6, 4}};
   const float obs2[2][12] = {{2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5},
@@ -201,16 +203,8 @@ TEST(StatsGolden, PlotFactorsOfTheMonthlyFileReadBack) {
 // Daily data of two variables over two years of an own calendar of two days a month, the first a
 // threshold variable of means, the second summed; one missing day on each side.
 Fixture tiny_daily_fixture() {
-  Fixture f;
-  f.nvar = 2;
-  f.nyears_obs = 2;
-  f.nyears_model = 2;
+  Fixture f = tiny_variables();
   f.own_calendar({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2});
-  f.set_seasons({{12, 1, 2}, {6, 7}});
-  f.aggregation_switch(2) = 1;
-  f.threshold_switch(1) = 1;
-  f.threshold(1) = 3.0f;
-  f.threshold(2) = 1.0e-8f;
   for (int y = 1; y <= 2; ++y) {
     for (int m = 1; m <= 12; ++m) {
       for (int d = 1; d <= 2; ++d) {

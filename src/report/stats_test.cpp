@@ -153,12 +153,8 @@ TEST(StatsDailyPass, NothingCarriesOverBetweenCalls) {
 // Two variables of daily data over two years of a short own calendar, one of them summed.
 Fixture two_variables() {
   Fixture f;
-  f.nvar = 2;
-  f.nyears_obs = 2;
-  f.nyears_model = 2;
+  f.two_variables_two_years();
   f.own_calendar({3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2});
-  f.set_seasons({{12, 1, 2}, {6, 7}});
-  f.aggregation_switch(2) = 1;
   for (int y = 1; y <= 2; ++y) {
     for (int mo = 1; mo <= 12; ++mo) {
       for (int d = 1; d <= 3; ++d) {
