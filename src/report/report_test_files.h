@@ -36,4 +36,20 @@ inline std::vector<std::string> crlf_lines(const std::string& bytes) {
   return lines;
 }
 
+// The lines of a statistics file: the heading of its moment tables and the annual level's title,
+// then the given lines.
+inline std::vector<std::string> with_moment_heading(const std::vector<std::string>& rest) {
+  std::vector<std::string> lines = {
+      std::string(134, '_'),
+      "Variable           Mean                       SD                 LAG1 Correl              "
+      "LAG2 Correl            Skewness",
+      "               Observed  Modelled      Observed   Modelled      Observed  Modelled    "
+      "Observed  Modelled      Observed   Modelled",
+      std::string(134, '_'),
+      " Statistics at Annual Level  ",
+  };
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  return lines;
+}
+
 }  // namespace report_test

@@ -116,14 +116,7 @@ void fill_tables() {
 }
 
 // The file through the lagged cross-correlations, for three variables of daily data.
-const std::vector<std::string> golden_tables = {
-    std::string(134, '_'),
-    "Variable           Mean                       SD                 LAG1 Correl              "
-    "LAG2 Correl            Skewness",
-    "               Observed  Modelled      Observed   Modelled      Observed  Modelled    "
-    "Observed  Modelled      Observed   Modelled",
-    std::string(134, '_'),
-    " Statistics at Annual Level  ",
+const std::vector<std::string> golden_tables = report_test::with_moment_heading({
     "    1       1.1100      1.1200      1.2100      1.2200      1.3100      1.3200      1.4100  "
     "    1.4200      1.5100      1.5200    ",
     "    2       2.1100      2.1200      2.2100      2.2200      2.3100      2.3200      2.4100  "
@@ -195,7 +188,7 @@ const std::vector<std::string> golden_tables = {
     " -.73100     -.83100    ",
     "    3    2 -.13200     -.23200     -.33200     -.43200     -.53200     -.63200    "
     " -.73200     -.83200    ",
-};
+});
 
 Fixture three_variables() {
   Fixture f;

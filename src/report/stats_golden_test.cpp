@@ -53,14 +53,7 @@ Fixture tiny_fixture() {
   return f;
 }
 
-const std::vector<std::string> golden = {
-    std::string(134, '_'),
-    "Variable           Mean                       SD                 LAG1 Correl              "
-    "LAG2 Correl            Skewness",
-    "               Observed  Modelled      Observed   Modelled      Observed  Modelled    "
-    "Observed  Modelled      Observed   Modelled",
-    std::string(134, '_'),
-    " Statistics at Annual Level  ",
+const std::vector<std::string> golden = report_test::with_moment_heading({
     "    1       4.3333      6.5000      .00000      .00000      .00000      .00000      .00000    "
     "  .00000      .00000      .00000    ",
     "    2       48.000      68.000      .00000      .00000      .00000      .00000      .00000    "
@@ -138,7 +131,7 @@ const std::vector<std::string> golden = {
     "   22       .93253      .89386      9.0000      13.500      8.0000      9.0000    ",
     "   23       .97578      .93532      9.0000      13.500      9.0000      9.0000    ",
     "   24          NA       .97678         NA       .00000         NA       10.000    ",
-};
+});
 
 // Runs STATS on the fixture and compares its file with the golden lines.
 void expect_golden(const Fixture& f, const std::vector<std::string>& golden) {
@@ -222,14 +215,7 @@ Fixture tiny_daily_fixture() {
   return f;
 }
 
-const std::vector<std::string> golden_daily = {
-    std::string(134, '_'),
-    "Variable           Mean                       SD                 LAG1 Correl              "
-    "LAG2 Correl            Skewness",
-    "               Observed  Modelled      Observed   Modelled      Observed  Modelled    "
-    "Observed  Modelled      Observed   Modelled",
-    std::string(134, '_'),
-    " Statistics at Annual Level  ",
+const std::vector<std::string> golden_daily = report_test::with_moment_heading({
     "    1       5.1250      7.6875      .00000      .00000      .00000      .00000      .00000    "
     "  .00000      .61391E-11  .67136E-11",
     "    2       86.500      111.00      .00000      .00000      .00000      .00000      .00000    "
@@ -361,7 +347,7 @@ const std::vector<std::string> golden_daily = {
     "   46       .96689      .94680      10.000      15.000      6.5000      7.5000    ",
     "   47       .98812      .96758      10.000      15.000      6.5000      7.5000    ",
     "   48          NA       .98836         NA       .00000         NA       7.5000    ",
-};
+});
 
 TEST(StatsGolden, TinyDailyFixture) { expect_golden(tiny_daily_fixture(), golden_daily); }
 
