@@ -92,10 +92,15 @@ void check_observed_cover(const CoreSettings& s, const DataArray& obs, const Obs
   }
 }
 
+namespace {
+
+// Prints the two lines of the triannual warning on the console.
 void print_triannual_warning() {
   console_line(free_form_line({"           ******WARNING****** "}));
   console_line(free_form_line({" with <40 years of data triannual parameters may be unstable!"}));
 }
+
+}  // namespace
 
 ObservedSummary form_observed_statistics(const CoreSettings& s, BlockSum block_sum,
                                          ObservedTables& t) {

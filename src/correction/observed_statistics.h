@@ -72,6 +72,3 @@ ObservedSummary form_observed_statistics(const CoreSettings& settings, BlockSum 
 // triannual scale on, the three-year blocks (none of the n_blocks valid).
 void check_observed_cover(const CoreSettings& settings, const DataArray& obs,
                           const ObservedTables& tables, bool triannual, int n_blocks);
-
-// Prints the two lines of the triannual warning on the console.
-void print_triannual_warning();
