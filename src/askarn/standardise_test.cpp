@@ -25,15 +25,8 @@ using standardise_testing::nvar;
 class AskarnStandardise : public standardise_testing::StandardiseFixture {};
 
 TEST_F(AskarnStandardise, SwitchesAddingUpToZeroLeaveEverythingAlone) {
-  nesting_table(2, 1) = 1;
-  nesting_table(5, 4) = -1;
-  months_in_season(2) = 0;  // not even looked at
-  obs.nyears = 2;           // nor would the triannual warning be printed
-  testing::internal::CaptureStdout();
-  run(3);
-  console_end();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_TRUE(unchanged());
+  obs.nyears = 2;  // nor would the triannual warning be printed
+  switches_adding_up_to_zero_leave_everything_alone(1);
 }
 
 TEST_F(AskarnStandardise, NoIterationsRunOnlyTheBoundsPass) {

@@ -24,14 +24,7 @@ using standardise_testing::nvar;
 class Standardise : public standardise_testing::StandardiseFixture {};
 
 TEST_F(Standardise, SwitchesAddingUpToZeroLeaveEverythingAlone) {
-  nesting_table(2, 4) = 1;
-  nesting_table(5, 4) = -1;
-  months_in_season(2) = 0;  // not even looked at
-  testing::internal::CaptureStdout();
-  run(3);
-  console_end();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_TRUE(unchanged());
+  switches_adding_up_to_zero_leave_everything_alone(4);
 }
 
 TEST_F(Standardise, NoIterationsRunOnlyTheBoundsPass) {

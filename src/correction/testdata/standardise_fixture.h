@@ -121,6 +121,18 @@ class StandardiseFixture : public testing::Test {
 
   // Cases whose settings and expectations are the same for both cores; each core's test of the
   // same name calls them.
+  // A switch of 1 at the monthly scale, correction type `type`, and a triannual switch of -1.
+  void switches_adding_up_to_zero_leave_everything_alone(int type) {
+    nesting_table(2, type) = 1;
+    nesting_table(5, 4) = -1;
+    months_in_season(2) = 0;  // not even looked at
+    testing::internal::CaptureStdout();
+    run(3);
+    console_end();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(unchanged());
+  }
+
   void annual_mean_switch_gives_the_observed_annual_mean() {
     nesting_table(4, 1) = 1;
     run(1);
