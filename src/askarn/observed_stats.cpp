@@ -25,7 +25,7 @@ void form_observed_statistics(const CoreSettings& settings) {
   const ObservedSummary summary =
       ::form_observed_statistics(settings, BlockSum::single_precision, tables);
   triannual_on = summary.triannual_on;
-  if (triannual_on == 1) nblocks_obs = summary.n_blocks;
+  nblocks_obs = summary.n_blocks;
 }
 
 }  // namespace askarn
