@@ -1,12 +1,17 @@
 // Gaps in the data: each program corrects generated data with scattered missing days in every
 // data set and one whole missing observed month, and the corrected files are compared with those
-// of the same data without the gaps.
+// of the same data without the gaps. A third run, on the data with each gap filled by the mean of
+// its month, shows how far the days move by what the gaps take away from the statistics alone,
+// with no value missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -65,6 +70,43 @@ void generate(const std::string& dir, std::vector<std::string> gaps) {
   to_kelvin(dir);
 }
 
+// Writes the files of from_dir into to_dir with every missing value replaced by the mean of the
+// valid days of its month, or, for a month without one, by the mean of that calendar month over
+// the years.
+void fill_gaps(const std::string& from_dir, const std::string& to_dir) {
+  e2e::write_file(to_dir + "/basic.dat", e2e::read_file(from_dir + "/basic.dat"));
+  for (const char* name : {"obs_cal.dat", "obs_val.dat", "model_cal.dat", "model_val.dat"}) {
+    const std::vector<e2e::Record> records = e2e::read_records(from_dir + "/" + name, nvar);
+    // Sums and counts of the valid values, per (year, month) and per calendar month.
+    std::map<std::pair<int, int>, std::array<std::pair<double, int>, nvar>> month;
+    std::map<int, std::array<std::pair<double, int>, nvar>> calendar_month;
+    for (const e2e::Record& r : records) {
+      for (int v = 0; v < nvar; ++v) {
+        if (r.values[v] <= missing) continue;
+        for (std::pair<double, int>* acc :
+             {&month[{r.year, r.month}][v], &calendar_month[r.month][v]}) {
+          acc->first += r.values[v];
+          ++acc->second;
+        }
+      }
+    }
+    std::string out = e2e::split_lines(e2e::read_file(from_dir + "/" + name)).at(0) + "\n";
+    for (const e2e::Record& r : records) {
+      double x[nvar];
+      for (int v = 0; v < nvar; ++v) {
+        std::pair<double, int> acc = month[{r.year, r.month}][v];
+        if (acc.second == 0) acc = calendar_month[r.month][v];
+        x[v] = r.values[v] > missing ? r.values[v] : acc.first / acc.second;
+      }
+      char record[128];
+      std::snprintf(record, sizeof record, "%5d %2d %2d %10.3f %10.3f %10.3f\n", r.year, r.month,
+                    r.day, x[0], x[1], x[2]);
+      out += record;
+    }
+    e2e::write_file(to_dir + "/" + name, out);
+  }
+}
+
 // The q-quantile of values (nearest rank).
 double quantile(std::vector<double> values, double q) {
   if (values.empty()) return 0.0;
@@ -76,8 +118,9 @@ double quantile(std::vector<double> values, double q) {
 // How far the corrected days of one variable and period with gaps lie from those without, in
 // units of the variable's daily SD (of the corrected series without gaps).
 struct Departures {
-  std::vector<double> far;    // valid days more than ten days from any gap of the period
-  std::vector<double> after;  // the first valid day after a gap of the variable
+  std::vector<double> far;         // valid days more than ten days from any gap of the period
+  std::vector<double> far_filled;  // the same days of the run with the gaps filled
+  std::vector<double> after;       // the first valid day after a gap of the variable
 };
 
 class MissingValuesE2E : public testing::TestWithParam<std::string> {
@@ -88,33 +131,35 @@ class MissingValuesE2E : public testing::TestWithParam<std::string> {
     // observed maximum temperature.
     generate(gaps->path(),
              {"--missing", "0.01", "--model-missing", "0.02", "--missing-month", "2:1963:7"});
+    fill_gaps(gaps->path(), filled->path());
   }
   static void TearDownTestSuite() {
     delete whole;
     delete gaps;
-    whole = gaps = nullptr;
+    delete filled;
+    whole = gaps = filled = nullptr;
   }
   static TempDir* whole;
   static TempDir* gaps;
+  static TempDir* filled;
 };
 
 TempDir* MissingValuesE2E::whole = new TempDir("missing_whole");
 TempDir* MissingValuesE2E::gaps = new TempDir("missing_gaps");
+TempDir* MissingValuesE2E::filled = new TempDir("missing_filled");
 
 TEST_P(MissingValuesE2E, GapsStayMissingAndMoveTheOtherDaysLittle) {
   const std::string program = program_path(GetParam());
-  for (TempDir* dir : {whole, gaps}) {
+  for (TempDir* dir : {whole, gaps, filled}) {
     const RunResult run = e2e::run_program(program, dir->path());
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
-  // The ceilings of the 99th and 99.9th percentiles of the departures of days far from a gap, per
-  // variable. Askarn's temperatures meet 0.15 and 0.3 daily SDs. Precipitation, and Velbrin's
-  // quantile mapping, follow the sampling of the statistics more closely (the observed gaps alone
-  // move them nearly as much), and are held at their measured level.
-  const bool askarn = GetParam() == "askarn";
-  const double p99_ceiling[nvar] = {askarn ? 0.3 : 1.2, askarn ? 0.15 : 0.5, askarn ? 0.15 : 0.5};
-  const double p999_ceiling[nvar] = {askarn ? 0.6 : 4.0, askarn ? 0.3 : 0.6, askarn ? 0.3 : 0.6};
+  // Days far from a gap still move, because the statistics and samples of every scale lose the
+  // values of the gaps (a month's mean of its valid days is not that of all its days), and the
+  // run with the gaps filled moves them about as much. So the 99th and 99.9th percentiles of the
+  // departures stay within 0.15 and 0.3 daily SDs, or within half as much again as those of the
+  // filled run where that run itself moves the days further.
 
   for (const char* period : {"cal", "val"}) {
     SCOPED_TRACE(period);
@@ -124,8 +169,11 @@ TEST_P(MissingValuesE2E, GapsStayMissingAndMoveTheOtherDaysLittle) {
         e2e::read_records((*gaps) / ("corrected_" + std::string(period) + ".dat"), nvar);
     const std::vector<Record> without =
         e2e::read_records((*whole) / ("corrected_" + std::string(period) + ".dat"), nvar);
+    const std::vector<Record> gaps_filled =
+        e2e::read_records((*filled) / ("corrected_" + std::string(period) + ".dat"), nvar);
     ASSERT_EQ(with_gaps.size(), raw.size());
     ASSERT_EQ(without.size(), raw.size());
+    ASSERT_EQ(gaps_filled.size(), raw.size());
     const int n = static_cast<int>(raw.size());
 
     // Days to the nearest day with a gap of any variable.
@@ -158,7 +206,11 @@ TEST_P(MissingValuesE2E, GapsStayMissingAndMoveTheOtherDaysLittle) {
         }
         ASSERT_GT(x, missing) << "day " << i + 1 << " is valid in the raw data";
         const double departure = std::fabs(x - without[i].values[v]) / sd;
-        if (distance[i] > 10) departures.far.push_back(departure);
+        if (distance[i] > 10) {
+          departures.far.push_back(departure);
+          departures.far_filled.push_back(
+              std::fabs(gaps_filled[i].values[v] - without[i].values[v]) / sd);
+        }
         if (i > 0 && raw[i - 1].values[v] <= missing) departures.after.push_back(departure);
         // A valid day is sent to a bound only where the run without gaps has it near that bound.
         for (double bound : {lower_limit[v], upper_limit[v]}) {
@@ -171,14 +223,16 @@ TEST_P(MissingValuesE2E, GapsStayMissingAndMoveTheOtherDaysLittle) {
       ASSERT_GT(departures.far.size(), 1000u);
       const double p99 = quantile(departures.far, 0.99);
       const double p999 = quantile(departures.far, 0.999);
+      const double p99_filled = quantile(departures.far_filled, 0.99);
+      const double p999_filled = quantile(departures.far_filled, 0.999);
       const double after = quantile(departures.after, 1.0);
       std::printf(
-          "%s %s variable %d: far days %zu, p99 %.3f SD, p99.9 %.3f SD; after a gap %zu, "
-          "max %.3f SD\n",
-          GetParam().c_str(), period, v + 1, departures.far.size(), p99, p999,
-          departures.after.size(), after);
-      EXPECT_LT(p99, p99_ceiling[v]);
-      EXPECT_LT(p999, p999_ceiling[v]);
+          "%s %s variable %d: far days %zu, p99 %.3f SD, p99.9 %.3f SD (gaps filled: %.3f, "
+          "%.3f); after a gap %zu, max %.3f SD\n",
+          GetParam().c_str(), period, v + 1, departures.far.size(), p99, p999, p99_filled,
+          p999_filled, departures.after.size(), after);
+      EXPECT_LT(p99, std::max(0.15, 1.5 * p99_filled));
+      EXPECT_LT(p999, std::max(0.3, 1.5 * p999_filled));
       EXPECT_LT(after, 1.5);
     }
   }
