@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -33,29 +34,37 @@ const char* program_path(const std::string& program) {
   return program == "velbrin" ? VELBRIN_EXE : ASKARN_EXE;
 }
 
+const char* const series_files[] = {"obs_cal.dat", "obs_val.dat", "model_cal.dat", "model_val.dat"};
+
+// Writes each series file of from_dir into to_dir in the generator's layout, its records first
+// passed through change.
+void rewrite_series(const std::string& from_dir, const std::string& to_dir,
+                    const std::function<void(std::vector<Record>&)>& change) {
+  for (const char* name : series_files) {
+    const std::string from = from_dir + "/" + name;
+    std::vector<Record> records = e2e::read_records(from, nvar);
+    change(records);
+    std::string out = e2e::split_lines(e2e::read_file(from)).at(0) + "\n";
+    for (const Record& r : records) {
+      char record[128];
+      std::snprintf(record, sizeof record, "%5d %2d %2d %10.3f %10.3f %10.3f\n", r.year, r.month,
+                    r.day, r.values.at(0), r.values.at(1), r.values.at(2));
+      out += record;
+    }
+    e2e::write_file(to_dir + "/" + name, out);
+  }
+}
+
 // The combination of the corrections is multiplicative, so the temperatures (variables 2 and 3)
 // are given in kelvin, away from zero, as the README asks.
 void to_kelvin(const std::string& dir) {
-  for (const char* name : {"obs_cal.dat", "obs_val.dat", "model_cal.dat", "model_val.dat"}) {
-    const std::vector<std::string> lines = e2e::split_lines(e2e::read_file(dir + "/" + name));
-    std::string out = lines.at(0) + "\n";
-    for (std::size_t k = 1; k < lines.size(); ++k) {
-      int year = 0, month = 0, day = 0;
-      double x[nvar];
-      if (std::sscanf(lines[k].c_str(), "%d %d %d %lf %lf %lf", &year, &month, &day, &x[0], &x[1],
-                      &x[2]) != 6) {
-        continue;
-      }
+  rewrite_series(dir, dir, [](std::vector<Record>& records) {
+    for (Record& r : records) {
       for (int v = 1; v < nvar; ++v) {
-        if (x[v] > missing) x[v] += 273.15;
+        if (r.values[v] > missing) r.values[v] += 273.15;
       }
-      char record[128];
-      std::snprintf(record, sizeof record, "%5d %2d %2d %10.3f %10.3f %10.3f\n", year, month, day,
-                    x[0], x[1], x[2]);
-      out += record;
     }
-    e2e::write_file(dir + "/" + name, out);
-  }
+  });
   std::string control = e2e::read_file(dir + "/basic.dat");
   for (std::size_t at; (at = control.find("-60.0 60.0")) != std::string::npos;) {
     control.replace(at, 10, "200.0 340.0");
@@ -75,12 +84,11 @@ void generate(const std::string& dir, std::vector<std::string> gaps) {
 // the years.
 void fill_gaps(const std::string& from_dir, const std::string& to_dir) {
   e2e::write_file(to_dir + "/basic.dat", e2e::read_file(from_dir + "/basic.dat"));
-  for (const char* name : {"obs_cal.dat", "obs_val.dat", "model_cal.dat", "model_val.dat"}) {
-    const std::vector<e2e::Record> records = e2e::read_records(from_dir + "/" + name, nvar);
+  rewrite_series(from_dir, to_dir, [](std::vector<Record>& records) {
     // Sums and counts of the valid values, per (year, month) and per calendar month.
     std::map<std::pair<int, int>, std::array<std::pair<double, int>, nvar>> month;
     std::map<int, std::array<std::pair<double, int>, nvar>> calendar_month;
-    for (const e2e::Record& r : records) {
+    for (const Record& r : records) {
       for (int v = 0; v < nvar; ++v) {
         if (r.values[v] <= missing) continue;
         for (std::pair<double, int>* acc :
@@ -90,21 +98,15 @@ void fill_gaps(const std::string& from_dir, const std::string& to_dir) {
         }
       }
     }
-    std::string out = e2e::split_lines(e2e::read_file(from_dir + "/" + name)).at(0) + "\n";
-    for (const e2e::Record& r : records) {
-      double x[nvar];
+    for (Record& r : records) {
       for (int v = 0; v < nvar; ++v) {
+        if (r.values[v] > missing) continue;
         std::pair<double, int> acc = month[{r.year, r.month}][v];
         if (acc.second == 0) acc = calendar_month[r.month][v];
-        x[v] = r.values[v] > missing ? r.values[v] : acc.first / acc.second;
+        r.values[v] = acc.first / acc.second;
       }
-      char record[128];
-      std::snprintf(record, sizeof record, "%5d %2d %2d %10.3f %10.3f %10.3f\n", r.year, r.month,
-                    r.day, x[0], x[1], x[2]);
-      out += record;
     }
-    e2e::write_file(to_dir + "/" + name, out);
-  }
+  });
 }
 
 // The q-quantile of values (nearest rank).
