@@ -15,6 +15,7 @@
 #include "correction/core_checks.h"
 #include "correction/core_settings.h"
 #include "correction/pass_plan.h"
+#include "correction/value_bounds.h"
 #include "toolkit/calendar.h"
 #include "toolkit/calendar_day_stats.h"
 
@@ -106,8 +107,7 @@ void STANDARDISE(int base_year_obs_cal, int base_year_model_cal, int nyears_obs_
                     lower_limit, upper_limit, threshold, threshold_switch, seed);
   allocate_core_state(nvar, check_core_settings(settings));
 
-  low_bound.fill(100000.0f);
-  high_bound.fill(-100000.0f);
+  start_bounds(low_bound, high_bound);
   form_observed_statistics(settings);
 
   run_passes(settings, [&](const PassPosition& at) { run_period(settings, at); });

@@ -2,6 +2,11 @@
 
 #include "common/codes.h"
 
+void start_bounds(RealMatrix& low, RealMatrix& high) {
+  low.fill(100000.0f);
+  high.fill(-100000.0f);
+}
+
 void widen_bounds(RealMatrix& low, RealMatrix& high, int period, int v, float value, float sd) {
   const double upper = (double)value + 3.0 * sd;
   const double lower = (double)value - 3.0 * sd;

@@ -5,6 +5,10 @@
 // wide open once per run, widened by the bounds pass, narrowed to the limits of each variable, and
 // then applied by the clipping rule.
 
+// The value bounds before the bounds pass: every low bound 100000 and every high bound -100000,
+// so that the first widening of a bound sets it.
+void start_bounds(RealMatrix& low, RealMatrix& high);
+
 // Widens the value bounds low(period, v) and high(period, v) to hold value plus and minus three
 // times sd (formed in double precision, stored in single).
 void widen_bounds(RealMatrix& low, RealMatrix& high, int period, int v, float value, float sd);
