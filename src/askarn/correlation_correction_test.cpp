@@ -38,6 +38,18 @@ struct CorrelationCorrection : testing::Test {
     base_year_period = 2003;  // year index 1 is 2004, a leap year
     nblocks_period = years;
   }
+  // The (year index, month, day) of every day of the first two years of the period, in walk
+  // order.
+  std::vector<std::array<int, 3>> first_two_years() const {
+    std::vector<std::array<int, 3>> dates;
+    for (int y = 1; y <= 2; ++y)
+      for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= month_length(m, y, base_year_period, 2, settings.calendar_switch,
+                                          settings.month_length_table, settings.days_in_month);
+             ++d)
+          dates.push_back({y, m, d});
+    return dates;
+  }
 };
 
 // The matrices of one cell, and the current statistics and the value of each variable at one
@@ -142,19 +154,13 @@ TEST_F(CorrelationCorrection, DailyWalkRunsThroughEveryDayOfTheCalendar) {
         series_daily(1, y, m, d) = 20.0f + 4.0f * std::sin(0.7f * (y * 372 + m * 31 + d));
   correct_correlation(settings, at(), 1);
   std::vector<Step> steps;
-  std::vector<std::array<int, 3>> dates;
-  for (int y = 1; y <= 2; ++y)
-    for (int m = 1; m <= 12; ++m) {
-      const int length = month_length(m, y, base_year_period, 2, settings.calendar_switch,
-                                      settings.month_length_table, settings.days_in_month);
-      for (int d = 1; d <= length; ++d) {
-        steps.push_back({&cells[(m - 1) * 31 + d],
-                         {series_daily(1, y, m, d)},
-                         {mean_cur_daily(1, m, d)},
-                         {sd_cur_daily(1, m, d)}});
-        dates.push_back({y, m, d});
-      }
-    }
+  const std::vector<std::array<int, 3>> dates = first_two_years();
+  for (const auto& [y, m, d] : dates) {
+    steps.push_back({&cells[(m - 1) * 31 + d],
+                     {series_daily(1, y, m, d)},
+                     {mean_cur_daily(1, m, d)},
+                     {sd_cur_daily(1, m, d)}});
+  }
   ASSERT_EQ(steps.size(), 366u + 365u);
   const auto expected = hand_walk(steps);
   for (size_t t = 0; t < steps.size(); ++t) {
@@ -344,19 +350,14 @@ TEST_F(CorrelationCorrection, MissingDaysDoNotEnterTheState) {
   series_daily(1, 2, 3, 10) = -7.0f;    // as a mean correction and its clipping made it
   correct_correlation(settings, at(), 1);
   std::vector<Step> steps;
-  std::vector<std::array<int, 3>> dates;
-  for (int y = 1; y <= 2; ++y)
-    for (int m = 1; m <= 12; ++m)
-      for (int d = 1; d <= month_length(m, y, base_year_period, 2, settings.calendar_switch,
-                                        settings.month_length_table, settings.days_in_month);
-           ++d) {
-        const bool missing = m == 3 && d == 10;
-        steps.push_back({&cell,
-                         {missing ? mean_cur_daily(1, m, d) : series_daily(1, y, m, d)},
-                         {mean_cur_daily(1, m, d)},
-                         {sd_cur_daily(1, m, d)}});
-        dates.push_back({y, m, d});
-      }
+  const std::vector<std::array<int, 3>> dates = first_two_years();
+  for (const auto& [y, m, d] : dates) {
+    const bool missing = m == 3 && d == 10;
+    steps.push_back({&cell,
+                     {missing ? mean_cur_daily(1, m, d) : series_daily(1, y, m, d)},
+                     {mean_cur_daily(1, m, d)},
+                     {sd_cur_daily(1, m, d)}});
+  }
   const auto expected = hand_walk(steps);
   for (size_t t = 0; t < steps.size(); ++t) {
     const auto [y, m, d] = dates[t];

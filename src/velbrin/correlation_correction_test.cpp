@@ -58,6 +58,18 @@ struct CorrelationCorrection : testing::Test {
                           is_extra_pass(pass, pass_count, cross_switch_sum)};
     correct_correlation(s, at, time_scale);
   }
+  // The (year index, month, day) of every day of a two-year validation period from 2004, in
+  // walk order.
+  std::vector<std::array<int, 3>> validation_days() const {
+    std::vector<std::array<int, 3>> dates;
+    for (int y = 1; y <= 2; ++y)
+      for (int m = 1; m <= 12; ++m)
+        for (int d = 1;
+             d <= month_length(m, y, 2003, 2, calendar_switch, month_length_table, days_in_month);
+             ++d)
+          dates.push_back({y, m, d});
+    return dates;
+  }
   // Validation period of monthly data, one variable: the calibration model stands as set by hand.
   void run_monthly(int pass, int pass_count, int cross_switch_sum) {
     correlate(2, 2, pass, pass_count, cross_switch_sum, 1, 1, 0, 12, 4, -999.0f, years, 1990, years,
@@ -167,15 +179,9 @@ TEST_F(CorrelationCorrection, DailyWalkOfTwoVariablesUsesEachCalendarDaysMatrice
           cal_lag1_model_day.coefficient(m, d, i, j) = entry(random);
           cal_lag1_model_day.innovation(m, d, i, j) = entry(random) + (i == j ? 1.0f : 0.0f);
         }
-  std::vector<std::array<int, 3>> dates;
-  for (int y = 1; y <= 2; ++y)
-    for (int m = 1; m <= 12; ++m)
-      for (int d = 1;
-           d <= month_length(m, y, 2003, 2, calendar_switch, month_length_table, days_in_month);
-           ++d) {
-        dates.push_back({y, m, d});
-        for (int v = 1; v <= 2; ++v) working_day(v, y, m, d) = 10.0f * v + value(random);
-      }
+  const std::vector<std::array<int, 3>> dates = validation_days();
+  for (const auto& [y, m, d] : dates)
+    for (int v = 1; v <= 2; ++v) working_day(v, y, m, d) = 10.0f * v + value(random);
   std::vector<std::array<double, 2>> x;
   for (const auto& t : dates)
     x.push_back({working_day(1, t[0], t[1], t[2]), working_day(2, t[0], t[1], t[2])});
@@ -291,16 +297,11 @@ TEST_F(CorrelationCorrection, MissingDayDoesNotPullTheFollowingDaysOff) {
       cal_lag1_model_day.coefficient(m, d, 1, 1) = 0.85f;
       cal_lag1_model_day.innovation(m, d, 1, 1) = 1.9f;
     }
-  std::vector<std::array<int, 3>> dates;
-  for (int y = 1; y <= 2; ++y)
-    for (int m = 1; m <= 12; ++m)
-      for (int d = 1;
-           d <= month_length(m, y, 2003, 2, calendar_switch, month_length_table, days_in_month);
-           ++d) {
-        dates.push_back({y, m, d});
-        working_day(1, y, m, d) = 20.0f + 4.0f * std::sin(0.3f * (y * 372 + m * 31 + d));
-        working_copy(1, y, m, d) = working_day(1, y, m, d);
-      }
+  const std::vector<std::array<int, 3>> dates = validation_days();
+  for (const auto& [y, m, d] : dates) {
+    working_day(1, y, m, d) = 20.0f + 4.0f * std::sin(0.3f * (y * 372 + m * 31 + d));
+    working_copy(1, y, m, d) = working_day(1, y, m, d);
+  }
   for (int y = 1; y <= 2; ++y) working_copy(1, y, 3, 10) = -999.0f;
   working_day(1, 1, 3, 10) = -999.0f;
   working_day(1, 2, 3, 10) = -7.0f;
