@@ -153,6 +153,14 @@ class ControlReader {
 constexpr int first_written_year = -9999;
 constexpr int last_written_year = 99999;
 
+// A count that must not be negative, read on the line last read.
+void check_not_negative(const ControlReader& reader, const std::string& setting, int value) {
+  if (value < 0) {
+    fail_at(reader.path(), reader.line_number(),
+            setting + " is " + std::to_string(value) + "; it cannot be negative");
+  }
+}
+
 // A data set's number of years and start year; the start year is kept as the base year. The
 // calendar years of a model data set are written to its corrected series file, so they must fit
 // its year field. Gives the line read.
@@ -160,6 +168,7 @@ int read_years(ControlReader& reader, int& nyears, int& base_year, const std::st
                const std::string& data_set, bool written) {
   int start_year = 0;
   reader.values({{nyears, nyears_name}, {start_year, "the start year of the " + data_set}});
+  check_not_negative(reader, nyears_name, nyears);
   if (start_year == std::numeric_limits<int>::min()) {
     fail_at(reader.path(), reader.line_number(),
             "the start year of the " + data_set + " is " + std::to_string(start_year) +
@@ -177,14 +186,6 @@ int read_years(ControlReader& reader, int& nyears, int& base_year, const std::st
                 ")");
   }
   return reader.line_number();
-}
-
-// A count that must not be negative, read on the line last read.
-void check_not_negative(const ControlReader& reader, const std::string& setting, int value) {
-  if (value < 0) {
-    fail_at(reader.path(), reader.line_number(),
-            setting + " is " + std::to_string(value) + "; it cannot be negative");
-  }
 }
 
 const char* const data_set_names[n_data_sets] = {"model calibration data", "model validation data",
@@ -241,7 +242,11 @@ void read_control_file(const std::string& path, RunSettings& s) {
   reader.name(s.stats_corrected_val_file, "stats_corrected_val_file");
   reader.skip();
   reader.values({{s.nvar, "nvar"}});
-  const int nvar_line = reader.line_number();
+  if (s.nvar < 1) {
+    fail_at(path, reader.line_number(),
+            "nvar is " + std::to_string(s.nvar) + "; a run needs at least 1 variable");
+  }
+  if (s.nvar > max_vars) beyond_capacity(reader, reader.line_number(), "nvar", s.nvar, max_vars);
   reader.skip();
   reader.values({{s.data_kind, "data_kind"}});
   reader.skip();
@@ -303,7 +308,6 @@ void read_control_file(const std::string& path, RunSettings& s) {
   }
 
   for (int k = 0; k < 4; ++k) reader.skip();
-  if (s.nvar > max_vars) beyond_capacity(reader, nvar_line, "nvar", s.nvar, max_vars);
   for (int i = 1; i <= s.nvar; ++i) reader.limits_record(s, i);
 
   long long switch_sum = 0;  // wide enough for any four int switches

@@ -187,16 +187,14 @@ TEST(ControlFile, MonthlyFixtureSkipsTheDailyRecords) {
   EXPECT_EQ(s.threshold(2), 1.0E-8f);
 }
 
-TEST(ControlFile, NegativeCountsReadNoRecordsOfTheirGroups) {
-  // nvar -1 and nseasons -2: no limits or season records; the season counts line still goes.
+TEST(ControlFile, NegativeSeasonCountReadsNoSeasonRecords) {
+  // nseasons -2: no season records; the season counts line still goes.
   std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
-  lines[34] = "-1";
   lines[46] = "0 0 0 0";
   lines[55] = "-2";
-  lines.erase(lines.begin() + 67, lines.end());         // the limits records
   lines.erase(lines.begin() + 59, lines.begin() + 63);  // the season records
   const RunSettings s = read(write_temp("negative_counts", lines));
-  EXPECT_EQ(s.nvar, -1);
+  EXPECT_EQ(s.nvar, 3);
   EXPECT_EQ(s.nseasons, -2);
   EXPECT_EQ(s.months_in_season(1), 0);
 }
@@ -298,6 +296,12 @@ TEST(ControlFile, ValueOfTheWrongKindOrBeyondCapacity) {
        "line 72: expected an integer for month_length_table(1,3), found "
        "\"3O\""},
       {34, "31", "line 35: nvar is 31, beyond its capacity of 30"},
+      {34, "0", "line 35: nvar is 0; a run needs at least 1 variable"},
+      {34, "-2147483648", "line 35: nvar is -2147483648; a run needs at least 1 variable"},
+      {2, "-1 1961", "line 3: nyears_obs_cal is -1; it cannot be negative"},
+      {7, "-1 1991", "line 8: nyears_obs_val is -1; it cannot be negative"},
+      {12, "-1", "line 14: nyears_model_cal is -1; it cannot be negative"},
+      {24, "-2147483648 2001", "line 25: nyears_model_val is -2147483648; it cannot be negative"},
       {55, "7", "line 56: nseasons is 7, beyond its capacity of 6"},
       {57, "3 3 14 4", "line 58: months_in_season(3) is 14, beyond its capacity of 13"},
       {13, "-2147483648",

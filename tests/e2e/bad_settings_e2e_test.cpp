@@ -85,6 +85,12 @@ const std::vector<BadSetting>& bad_settings() {
       {"NegativeWindowHalfWidth",
        [](ControlSettings& s, const TempDir&) { s.window_half_width = -2147483647 - 1; },
        "window_half_width is -2147483648; it cannot be negative"},
+      {"NumberOfVariablesBelowOne",
+       [](ControlSettings& s, const TempDir&) { s.nvar = -2147483647 - 1; },
+       "basic.dat, line 34: nvar is -2147483648; a run needs at least 1 variable"},
+      {"NegativeYearsOfObservedValidationData",
+       [](ControlSettings& s, const TempDir&) { s.nyears[3] = -1; },
+       "basic.dat, line 8: nyears_obs_val is -1; it cannot be negative"},
       {"CalendarYearsBeyondTheYearField",
        [](ControlSettings& s, const TempDir&) { s.start_year[1] = 99999; },
        "basic.dat, line 24: the start year of the model validation data is 99999 and "
