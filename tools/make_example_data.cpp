@@ -9,12 +9,14 @@
 // night). The model data differ from the observations in mean, spread, persistence and wet-day
 // frequency (much drizzle below the threshold), and both warm slowly, so the validation period is
 // warmer than the calibration period. Monthly data are the monthly totals (precipitation) and
-// means (temperatures) of the same daily simulation.
+// means (temperatures) of the same daily simulation. Temperatures are in kelvin, away from zero
+// as the programs' multiplicative combination needs; --celsius writes them in degrees C.
 //
 //   make_example_data --out DIR [--kind daily|monthly] [--nvar N] [--years N]
 //                     [--cal-start YEAR] [--val-start YEAR] [--missing FRACTION] [--seed N]
 //                     [--control] [--data-path PREFIX] [--iterations N]
 //                     [--model-missing FRACTION] [--missing-month VARIABLE:YEAR:MONTH]
+//                     [--celsius]
 //
 // --missing sets each observed value missing with the given probability, --model-missing each
 // model value of both periods; --missing-month sets one whole month of one observed variable
@@ -35,6 +37,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double missing_value = -999.0;
 constexpr double wet_threshold = 0.1;
+constexpr double kelvin_offset = 273.15;
 
 struct Options {
   std::string out;
@@ -52,6 +55,7 @@ struct Options {
   bool control = false;
   std::string data_path;
   int iterations = 0;  // 0: 1 for daily data, 2 for monthly data
+  bool celsius = false;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -60,7 +64,8 @@ struct Options {
                "usage: make_example_data --out DIR [--kind daily|monthly] [--nvar N] [--years N]\n"
                "       [--cal-start YEAR] [--val-start YEAR] [--missing FRACTION] [--seed N]\n"
                "       [--control] [--data-path PREFIX] [--iterations N]\n"
-               "       [--model-missing FRACTION] [--missing-month VARIABLE:YEAR:MONTH]\n",
+               "       [--model-missing FRACTION] [--missing-month VARIABLE:YEAR:MONTH]\n"
+               "       [--celsius]\n",
                problem.c_str());
   std::exit(2);
 }
@@ -114,6 +119,8 @@ Options parse_options(int argc, char** argv) {
       options.data_path = value();
     } else if (option == "--iterations") {
       options.iterations = static_cast<int>(parse_integer(option, value()));
+    } else if (option == "--celsius") {
+      options.celsius = true;
     } else {
       usage("unknown option " + option);
     }
@@ -265,6 +272,11 @@ Series simulate(const Options& options, const Climate& climate, int start_year,
           if (3 * g + 2 < nvar) {
             double& tmin = values[3 * g + 2];
             tmin = std::min(tmin, values[3 * g + 1] - 0.5);
+          }
+        }
+        if (!options.celsius) {
+          for (int v = 0; v < nvar; ++v) {
+            if (kind_of(v + 1) != Kind::rain) values[v] += kelvin_offset;
           }
         }
         if (options.missing > 0.0) {
@@ -432,8 +444,10 @@ void write_control(const std::string& path, const Options& options) {
       // A wet month is one with at least 30 units of precipitation.
       double threshold = options.monthly ? 30.0 : wet_threshold;
       std::fprintf(file, "%d 0.0 %.1f 1 1 %.1f\n", v, upper, threshold);
-    } else {
+    } else if (options.celsius) {
       std::fprintf(file, "%d -60.0 60.0 0 0\n", v);
+    } else {
+      std::fprintf(file, "%d %.2f %.2f 0 0\n", v, kelvin_offset - 60.0, kelvin_offset + 60.0);
     }
   }
   if (std::fclose(file) != 0) usage("cannot write " + path);

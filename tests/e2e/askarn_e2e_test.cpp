@@ -102,10 +102,11 @@ TEST_F(AskarnE2E, MonthlyMeanAndSdSwitchesGiveTheObservedMonthlyMoments) {
 class AskarnMonthlyE2E : public AskarnE2E {
  protected:
   void SetUp() override {
-    ASSERT_EQ(e2e::run_generator(dir.path(), {"--kind", "monthly", "--years", "12", "--cal-start",
-                                              "1979", "--val-start", "1991", "--seed", "5"})
-                  .exit_status,
-              0);
+    ASSERT_EQ(
+        e2e::run_generator(dir.path(), {"--kind", "monthly", "--years", "12", "--cal-start", "1979",
+                                        "--val-start", "1991", "--seed", "5", "--celsius"})
+            .exit_status,
+        0);
     settings.data_kind = 1;
     settings.nyears = {12, 12, 12, 12};
     settings.start_year = {1979, 1991, 1979, 1991};

@@ -47,8 +47,8 @@ TEST_P(DriverE2E, UncorrectedRunCarriesTheRawSeriesThrough) {
   // raw model values with their jitter of less than 0.01 %. The observed validation data cover
   // fewer years than the model's, which sets the records.
   std::vector<std::string> args = kind_args();
-  for (const char* arg :
-       {"--years", "3", "--cal-start", "2000", "--val-start", "2003", "--missing", "0.01"}) {
+  for (const char* arg : {"--years", "3", "--cal-start", "2000", "--val-start", "2003", "--missing",
+                          "0.01", "--celsius"}) {
     args.push_back(arg);
   }
   ASSERT_EQ(e2e::run_generator(dir.path(), args).exit_status, 0);
@@ -120,8 +120,9 @@ TEST_P(DriverE2E, CorrectionRunWritesOneRecordPerModelTimeStep) {
     const std::vector<Date> dates = calendar(period.start_year, 5, monthly());
     const std::vector<std::vector<double>> corrected =
         check_corrected_file(dir / period.corrected, raw.header, dates, 3, monthly());
-    const double upper[3] = {monthly() ? 3000.0 : 500.0, 60.0, 60.0};
-    const double lower[3] = {0.0, -60.0, -60.0};
+    // The generator's limits; its temperatures are in kelvin.
+    const double upper[3] = {monthly() ? 3000.0 : 500.0, 333.15, 333.15};
+    const double lower[3] = {0.0, 213.15, 213.15};
     for (const std::vector<double>& record : corrected) {
       for (int v = 0; v < 3; ++v) {
         ASSERT_TRUE(std::isfinite(record[v]));
@@ -142,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, DriverE2E,
 class DriverInputE2E : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(e2e::run_generator(dir.path(),
-                                 {"--years", "3", "--cal-start", "2000", "--val-start", "2003"})
+    ASSERT_EQ(e2e::run_generator(dir.path(), {"--years", "3", "--cal-start", "2000", "--val-start",
+                                              "2003", "--celsius"})
                   .exit_status,
               0);
     ControlSettings settings;

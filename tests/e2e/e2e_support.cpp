@@ -347,7 +347,7 @@ const std::vector<std::string>& run_output_files() {
 void generate_daily_data(const std::string& dir, int nyears, const std::string& seed,
                          ControlSettings& settings) {
   ASSERT_EQ(run_generator(dir, {"--years", std::to_string(nyears), "--cal-start", "1979",
-                                "--val-start", "1990", "--seed", seed})
+                                "--val-start", "1990", "--seed", seed, "--celsius"})
                 .exit_status,
             0);
   settings.nyears = {nyears, nyears, nyears, nyears};
@@ -453,9 +453,9 @@ void GeneratedRunTest::generate(int nyears, bool monthly, const std::vector<std:
   nyears_ = nyears;
   monthly_ = monthly;
   std::vector<std::string> args = {
-      "--years",     std::to_string(nyears),       "--cal-start", std::to_string(cal_start_),
-      "--val-start", std::to_string(val_start_),   "--seed",      "3",
-      "--kind",      monthly ? "monthly" : "daily"};
+      "--years",     std::to_string(nyears),        "--cal-start", std::to_string(cal_start_),
+      "--val-start", std::to_string(val_start_),    "--seed",      "3",
+      "--kind",      monthly ? "monthly" : "daily", "--celsius"};
   args.insert(args.end(), extra.begin(), extra.end());
   ASSERT_EQ(run_generator(dir.path(), args).exit_status, 0);
   settings.nyears = {nyears, nyears, nyears, nyears};

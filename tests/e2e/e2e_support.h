@@ -103,8 +103,8 @@ std::string control_file_text(const ControlSettings& settings);
 const std::vector<std::string>& run_output_files();
 
 // Generates nyears of daily data per data set, calibration from 1979 and validation from 1990,
-// with the generator seed, and sets the settings up for them: one iteration, no wet-day rule,
-// wide limits.
+// with the generator seed and temperatures in degrees C, and sets the settings up for them: one
+// iteration, no wet-day rule, wide limits.
 void generate_daily_data(const std::string& dir, int nyears, const std::string& seed,
                          ControlSettings& settings);
 
@@ -180,7 +180,8 @@ class GeneratedRunTest : public testing::Test {
   GeneratedRunTest(std::string program, const std::string& dir_prefix, int nvar, int cal_start,
                    int val_start);
 
-  // Generates nyears of data per data set and sets the control file up for them.
+  // Generates nyears of data per data set, temperatures in degrees C, and sets the control file
+  // up for them.
   void generate(int nyears, bool monthly, const std::vector<std::string>& extra = {});
   // Runs the program with the settings; gives the series it read and the ones it wrote.
   RunFiles run();

@@ -1,7 +1,9 @@
 // The bundled examples: their control files are what the generator writes, the generator is
-// deterministic, and both programs complete both examples.
+// deterministic, and both programs complete both examples, Velbrin's daily one with the observed
+// temperature extremes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,6 +17,17 @@ using e2e::RunResult;
 using e2e::TempDir;
 
 const char* const kinds[] = {"daily", "monthly"};
+
+// The smallest and largest valid value of variable v (from 0) of a series.
+std::pair<double, double> valid_range(const e2e::Series& series, int v) {
+  double min = 1e30, max = -1e30;
+  for (const std::vector<double>& record : series.values) {
+    if (record[v] <= -999.0) continue;
+    min = std::min(min, record[v]);
+    max = std::max(max, record[v]);
+  }
+  return {min, max};
+}
 
 TEST(Example, ControlFilesAreThoseTheGeneratorWrites) {
   for (const std::string kind : kinds) {
@@ -69,6 +82,19 @@ TEST(Example, BothProgramsCompleteBothExamples) {
             e2e::read_series(dir / (std::string("data/") + period.raw), 3, monthly);
         e2e::check_corrected_file(work + "/" + period.corrected, raw.header,
                                   e2e::calendar(period.start_year, 30, monthly), 3, monthly);
+      }
+      if (program == "velbrin" && !monthly) {
+        // The temperatures are in kelvin, so the distribution mapping carries the observed
+        // extremes of the calibration period over to the corrected data.
+        const e2e::Series observed = e2e::read_series(dir / "data/obs_cal.dat", 3, false);
+        const e2e::Series corrected = e2e::read_series(work + "/corrected_cal.dat", 3, false);
+        for (int v = 1; v < 3; ++v) {
+          const auto [obs_min, obs_max] = valid_range(observed, v);
+          const auto [min, max] = valid_range(corrected, v);
+          EXPECT_GT(obs_min, 200.0) << "variable " << v + 1 << " is in kelvin";
+          EXPECT_NEAR(min, obs_min, 1.0) << "variable " << v + 1;
+          EXPECT_NEAR(max, obs_max, 1.0) << "variable " << v + 1;
+        }
       }
     }
   }

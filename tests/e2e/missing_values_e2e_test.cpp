@@ -26,9 +26,10 @@ using e2e::TempDir;
 constexpr int nyears = 30;
 constexpr int nvar = 3;
 constexpr double missing = -999.0;
-// The generator's limits in degrees C and those of the temperatures in kelvin.
-const double lower_limit[nvar] = {0.0, 200.0, 200.0};
-const double upper_limit[nvar] = {500.0, 340.0, 340.0};
+// The generator's limits; its temperatures are in kelvin, away from zero, since the combination
+// of the corrections is multiplicative.
+const double lower_limit[nvar] = {0.0, 213.15, 213.15};
+const double upper_limit[nvar] = {500.0, 333.15, 333.15};
 
 const char* program_path(const std::string& program) {
   return program == "velbrin" ? VELBRIN_EXE : ASKARN_EXE;
@@ -55,28 +56,10 @@ void rewrite_series(const std::string& from_dir, const std::string& to_dir,
   }
 }
 
-// The combination of the corrections is multiplicative, so the temperatures (variables 2 and 3)
-// are given in kelvin, away from zero, as the README asks.
-void to_kelvin(const std::string& dir) {
-  rewrite_series(dir, dir, [](std::vector<Record>& records) {
-    for (Record& r : records) {
-      for (int v = 1; v < nvar; ++v) {
-        if (r.values[v] > missing) r.values[v] += 273.15;
-      }
-    }
-  });
-  std::string control = e2e::read_file(dir + "/basic.dat");
-  for (std::size_t at; (at = control.find("-60.0 60.0")) != std::string::npos;) {
-    control.replace(at, 10, "200.0 340.0");
-  }
-  e2e::write_file(dir + "/basic.dat", control);
-}
-
 void generate(const std::string& dir, std::vector<std::string> gaps) {
   std::vector<std::string> args = {"--years", std::to_string(nyears), "--control"};
   args.insert(args.end(), gaps.begin(), gaps.end());
   ASSERT_EQ(e2e::run_generator(dir, args).exit_status, 0);
-  to_kelvin(dir);
 }
 
 // Writes the files of from_dir into to_dir with every missing value replaced by the mean of the

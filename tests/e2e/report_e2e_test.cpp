@@ -30,9 +30,9 @@ void run_in(const std::string& work, const char* program, bool monthly, int year
             int seed = 11) {
   std::filesystem::create_directories(work);
   std::vector<std::string> args = {
-      "--nvar", std::to_string(nvar), "--years", std::to_string(years), "--cal-start",
-      "1979",   "--val-start",        "1996",    "--missing",           "0.05",
-      "--seed", std::to_string(seed)};
+      "--nvar", std::to_string(nvar), "--years",  std::to_string(years), "--cal-start",
+      "1979",   "--val-start",        "1996",     "--missing",           "0.05",
+      "--seed", std::to_string(seed), "--celsius"};
   if (monthly) {
     args.push_back("--kind");
     args.push_back("monthly");

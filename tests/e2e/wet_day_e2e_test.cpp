@@ -23,10 +23,11 @@ double wet_percentage(const std::vector<std::vector<double>>& values) {
 
 TEST(WetDayE2E, CorrectedCalibrationWetPercentageWithinFivePointsOfObserved) {
   e2e::TempDir dir("wet_day_e2e");
-  ASSERT_EQ(e2e::run_generator(dir.path(), {"--years", std::to_string(nyears), "--cal-start",
-                                            "1981", "--val-start", "1991", "--seed", "11"})
-                .exit_status,
-            0);
+  ASSERT_EQ(
+      e2e::run_generator(dir.path(), {"--years", std::to_string(nyears), "--cal-start", "1981",
+                                      "--val-start", "1991", "--seed", "11", "--celsius"})
+          .exit_status,
+      0);
   e2e::ControlSettings settings;
   settings.nyears = {nyears, nyears, nyears, nyears};
   settings.start_year = {1981, 1991, 1981, 1991};
