@@ -8,11 +8,13 @@ namespace askarn {
 // Aggregation of the series of the period in hand (core_state.h): each coarser time scale is
 // formed from the corrected series of the next finer one and written into all three series of
 // its scale (uncorrected, working, corrected). Aggregates are means; sums accumulate in single
-// precision in ascending order, and no value is tested against the missing value. Each step reads
-// the run's settings and the position of the period in hand.
+// precision in ascending order. A missing day or aggregate is left out as
+// correction/aggregation.h says: a month without a valid day, and a season, year or block with a
+// missing part, are missing_aggregate. Each step reads the run's settings and the position of the
+// period in hand.
 
-// series_monthly_* (v, y, m) := mean of series_daily_corrected over days 1..the month length of
-// data set `period` (every day slot counts); for monthly data the day-1 value.
+// series_monthly_* (v, y, m) := mean of the valid days of series_daily_corrected over days 1..the
+// month length of data set `period`; for monthly data the day-1 value.
 void aggregate_months(const CoreSettings& settings, const PassPosition& at);
 
 // series_seasonal_* (v, y, s) := sum of series_monthly_corrected over the months that ISEAS gives

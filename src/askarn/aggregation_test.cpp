@@ -59,7 +59,8 @@ TEST_F(AskarnAggregation, OwnCalendarTakesTheTableLengthWhateverTheYear) {
 }
 
 TEST_F(AskarnAggregation, MonthOfNoDaysAggregatesToZero) {
-  // An own calendar whose table is all zero (switches read, table not: 1 -1 0 0).
+  // An own calendar whose table is all zero, which the control file refuses: the month still
+  // aggregates to a finite 0.
   settings.calendar_switch(1) = 1;
   for (int d = 1; d <= 31; ++d) series_daily_corrected(1, 1, 2, d) = 5.0f;
   aggregate_months(settings, at());

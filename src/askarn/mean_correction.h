@@ -12,11 +12,11 @@ namespace askarn {
 // estimate the model means from the uncorrected series (AVSDS, AVSDY); the daily scale uses the
 // calendar-day means the pass driver formed; period 2 reuses what period 1 of the pass left.
 // Values are clipped to the period's value bounds only at the finest time scale of the data
-// (daily scale of daily data, monthly scale of monthly data). No value is tested against
-// missing_value. Does nothing when nesting_table(time_scale, 1) is 0, at the daily scale for
-// monthly data (data_kind non-zero), and at a coarser scale whose calibration series is empty
-// (calibration_steps 0: no model mean). The triannual scale runs over the period's complete blocks
-// (nblocks_period) as the aggregation counted them.
+// (daily scale of daily data, monthly scale of monthly data). A missing day or aggregate stays as
+// it is and enters no statistic. Does nothing when nesting_table(time_scale, 1) is 0, at the daily
+// scale for monthly data (data_kind non-zero), and at a coarser scale whose calibration series is
+// empty (calibration_steps 0: no model mean). The triannual scale runs over the period's complete
+// blocks (nblocks_period) as the aggregation counted them.
 //
 // Called by the pass driver in every correction pass (the extra pass included), period 1 then 2,
 // as the first correction of each scale: daily right after the working copy and the model

@@ -13,9 +13,8 @@
 // missing when it has none; a season, a year or a block with a missing part is missing, so that
 // the seasonal cycle cannot bias it. A missing aggregate is stored as missing_aggregate.
 
-// Mean of the valid values of daily(v, y, m, 1..length), or missing_aggregate when there is none;
-// a month of no days (an own calendar may give one) has no mean and aggregates to 0, which keeps
-// it finite.
+// Mean of the valid values of daily(v, y, m, 1..length), or missing_aggregate when there is none.
+// A length below 1, which no run gives (the control file refuses a month of no days), gives 0.
 float month_mean(const DataArray& daily, int v, int y, int m, int length, float missing_value);
 
 // Seasonal means of variable v and year index y: seasonal(v, y, k) = the sum of the months of

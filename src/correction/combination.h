@@ -15,7 +15,8 @@ float threshold_factor(float x, float f, float t);
 
 // The series of one period that the combination reads: per time scale the reference
 // (uncorrected) and the result (corrected) series; the scale's correction ratio is result over
-// reference, or 1 where the reference is 0.
+// reference, or 1 where the reference is 0 or either of them is missing (a missing day or a
+// missing aggregate).
 struct CombinationSeries {
   ScaleSeries<4> day;
   ScaleSeries<3> month;

@@ -8,15 +8,17 @@ namespace velbrin {
 // Aggregation of the working series of the period being corrected: each coarser time scale starts
 // from the corrected series of the next finer one. Every step writes the reference series
 // (aggregate_*) and sets the working series (working_*) equal to it. Aggregates are means, never
-// sums; sums accumulate in single precision in ascending order.
+// sums; sums accumulate in single precision in ascending order. A missing day or aggregate is
+// left out as correction/aggregation.h says: a month without a valid day, and a season, year or
+// block with a missing part, are missing_aggregate.
 
-// aggregate_month = working_month = mean of working_day over the days 1..month length of each
-// month (every day counts, missing or not); for monthly data the value of day slot 1. data_set is
-// the period (1 or 2), whose base year and calendar give the month lengths.
+// aggregate_month = working_month = mean of the valid days of working_day over the days 1..month
+// length of each month; for monthly data the value of day slot 1. The period (1 or 2) gives the
+// base year and calendar of the month lengths.
 void aggregate_months(const CoreSettings& settings, const PassPosition& at);
 
 // aggregate_season = working_season = sum of working_month over the months ISEAS gives the season,
-// divided by months_in_season of the season, whatever number of months was added.
+// divided by months_in_season of the season.
 void aggregate_seasons(const CoreSettings& settings, const PassPosition& at);
 
 // aggregate_year = working_year = sum of working_season over seasons 1..nseasons / nseasons.
