@@ -23,6 +23,7 @@ struct FileIdentity {
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
+  mode_t mode = 0;  // the type of an existing file, links followed
   std::string created_path;
 
   bool operator==(const FileIdentity& other) const {
@@ -32,9 +33,12 @@ struct FileIdentity {
   }
 };
 
+enum class Role { input, corrected_series, statistics, plot_factors };
+
 struct NamedFile {
   std::string setting;
   std::string path;
+  Role role;
   FileIdentity identity;
 };
 
@@ -67,6 +71,7 @@ FileIdentity identity_of(const std::string& setting, const std::string& path) {
     identity.exists = true;
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
+    identity.mode = status.st_mode;
     return identity;
   }
   if (errno == ELOOP) fail_link_loop(setting, path);
@@ -87,36 +92,43 @@ FileIdentity identity_of(const std::string& setting, const std::string& path) {
 }
 
 // Names in the settings are blank-padded as the control file leaves them.
-NamedFile named_file(const std::string& setting, const std::string& padded_path) {
+NamedFile named_file(const std::string& setting, const std::string& padded_path, Role role) {
   const std::string path = trim_trailing_blanks(padded_path);
-  return {setting, path, identity_of(setting, path)};
+  return {setting, path, role, identity_of(setting, path)};
 }
 
 std::string same_file_text(const NamedFile& a, const NamedFile& b) {
   return a.path == b.path ? a.path : a.path + " (as " + b.path + ")";
 }
 
+// Writing the corrected series into a character device such as /dev/null loses nothing, however
+// many of them name it.
+bool may_share(const NamedFile& a, const NamedFile& b) {
+  return a.role == Role::corrected_series && b.role == Role::corrected_series &&
+         a.identity.exists && S_ISCHR(a.identity.mode);
+}
+
 }  // namespace
 
 void check_file_clashes(const RunSettings& s, const std::string& control_path) {
   const std::vector<NamedFile> inputs = {
-      named_file("the control file", control_path),
-      named_file("obs_cal_file", s.obs_cal_file),
-      named_file("obs_val_file", s.obs_val_file),
-      named_file("model_cal_file", s.model_cal_file),
-      named_file("model_val_file", s.model_val_file),
+      named_file("the control file", control_path, Role::input),
+      named_file("obs_cal_file", s.obs_cal_file, Role::input),
+      named_file("obs_val_file", s.obs_val_file, Role::input),
+      named_file("model_cal_file", s.model_cal_file, Role::input),
+      named_file("model_val_file", s.model_val_file, Role::input),
   };
   std::vector<NamedFile> outputs = {
-      named_file("corrected_cal_file", s.corrected_cal_file),
-      named_file("corrected_val_file", s.corrected_val_file),
-      named_file("stats_raw_cal_file", s.stats_raw_cal_file),
-      named_file("stats_raw_val_file", s.stats_raw_val_file),
-      named_file("stats_corrected_cal_file", s.stats_corrected_cal_file),
-      named_file("stats_corrected_val_file", s.stats_corrected_val_file),
+      named_file("corrected_cal_file", s.corrected_cal_file, Role::corrected_series),
+      named_file("corrected_val_file", s.corrected_val_file, Role::corrected_series),
+      named_file("stats_raw_cal_file", s.stats_raw_cal_file, Role::statistics),
+      named_file("stats_raw_val_file", s.stats_raw_val_file, Role::statistics),
+      named_file("stats_corrected_cal_file", s.stats_corrected_cal_file, Role::statistics),
+      named_file("stats_corrected_val_file", s.stats_corrected_val_file, Role::statistics),
   };
   for (int number = 1; number <= 4; ++number) {
     const std::string name = plot_factor_file_name(number);
-    outputs.push_back(named_file("the plot factor file " + name, name));
+    outputs.push_back(named_file("the plot factor file " + name, name, Role::plot_factors));
   }
 
   for (const NamedFile& output : outputs) {
@@ -127,9 +139,16 @@ void check_file_clashes(const RunSettings& s, const std::string& control_path) {
       }
     }
   }
+  for (const NamedFile& output : outputs) {
+    if (output.role == Role::statistics && output.identity.exists &&
+        !S_ISREG(output.identity.mode)) {
+      fail("the output " + output.setting + ", " + output.path +
+           ", must be a regular file: a statistics file is read back after it is written");
+    }
+  }
   for (std::size_t a = 0; a < outputs.size(); ++a) {
     for (std::size_t b = a + 1; b < outputs.size(); ++b) {
-      if (outputs[a].identity == outputs[b].identity) {
+      if (outputs[a].identity == outputs[b].identity && !may_share(outputs[a], outputs[b])) {
         fail("the outputs " + outputs[a].setting + " and " + outputs[b].setting +
              " name the same file, " + same_file_text(outputs[a], outputs[b]) +
              "; each output needs a file of its own");

@@ -1,6 +1,7 @@
 #include "driver/file_clash.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -141,6 +142,34 @@ TEST_F(FileClashTest, TwoOutputsOfOneFileEndTheRun) {
     s.*row.second = row.second_name;
     EXPECT_RUN_ENDS(check_file_clashes(s, at("basic.dat")), StartsWith(row.message))
         << row.first_name;
+  }
+}
+
+TEST_F(FileClashTest, CorrectedSeriesMayShareACharacterDevice) {
+  fs::create_symlink("/dev/null", "null.lnk");
+  s_.corrected_cal_file = "/dev/null";
+  for (const char* name : {"/dev/null", "null.lnk"}) {
+    RunSettings s = s_;
+    s.corrected_val_file = name;
+    check_file_clashes(s, at("basic.dat"));
+  }
+  // An input there is still one the output would be written into.
+  s_.model_val_file = "/dev/null";
+  EXPECT_RUN_ENDS(check_file_clashes(s_, at("basic.dat")),
+                  StartsWith("the output corrected_cal_file names the input model_val_file, "
+                             "/dev/null;"));
+}
+
+TEST_F(FileClashTest, StatisticsFileThatIsNotARegularFileEndsTheRun) {
+  fs::create_symlink("/dev/null", "null.lnk");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  for (const char* name : {"/dev/null", "null.lnk", "sub", "fifo"}) {
+    RunSettings s = s_;
+    s.stats_raw_val_file = name;
+    EXPECT_RUN_ENDS(check_file_clashes(s, at("basic.dat")),
+                    "^the output stats_raw_val_file, " + std::string(name) +
+                        ", must be a regular file: a statistics file is read back after it is "
+                        "written$");
   }
 }
 

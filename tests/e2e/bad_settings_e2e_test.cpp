@@ -75,6 +75,10 @@ const std::vector<BadSetting>& bad_settings() {
        },
        "cannot follow the symbolic links of stats_corrected_val_file, loop.dat: they form a loop "
        "or too long a chain"},
+      {"StatisticsFileThatIsADevice",
+       [](ControlSettings& s, const TempDir&) { s.stats_raw_val_file = "/dev/null"; },
+       "the output stats_raw_val_file, /dev/null, must be a regular file: a statistics file is "
+       "read back after it is written"},
       {"BinaryBytesInASeriesRecord",
        [](ControlSettings&, const TempDir& dir) {
          std::string text = e2e::read_file(dir / "model_cal.dat");
