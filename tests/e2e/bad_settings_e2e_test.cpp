@@ -46,6 +46,39 @@ const std::vector<BadSetting>& bad_settings() {
       {"TwoStatisticsFilesAlike",
        [](ControlSettings& s, const TempDir&) { s.stats_corrected_cal_file = "stats_raw_cal.txt"; },
        "the outputs stats_raw_cal_file and stats_corrected_cal_file name the same file"},
+      {"CorrectedFilesOfOneFileYetToBeWrittenByTwoSpellings",
+       [](ControlSettings& s, const TempDir&) { s.corrected_val_file = "./corrected_cal.dat"; },
+       "the outputs corrected_cal_file and corrected_val_file name the same file, "
+       "corrected_cal.dat (as ./corrected_cal.dat);"},
+      {"StatisticsFileReachingTheCorrectedFileThroughADirectory",
+       [](ControlSettings& s, const TempDir& dir) {
+         mkdir((dir / "sub").c_str(), 0700);
+         s.stats_raw_cal_file = "sub/../corrected_cal.dat";
+       },
+       "the outputs corrected_cal_file and stats_raw_cal_file name the same file, "
+       "corrected_cal.dat (as sub/../corrected_cal.dat);"},
+      {"StatisticsFileNamedLikeAPlotFactorFile",
+       [](ControlSettings& s, const TempDir&) { s.stats_raw_cal_file = "./P1_fact.plt"; },
+       "the outputs stats_raw_cal_file and the plot factor file P1_fact.plt name the same file, "
+       "./P1_fact.plt (as P1_fact.plt);"},
+      {"OutputThatIsADanglingLinkToAnotherOutput",
+       [](ControlSettings& s, const TempDir& dir) {
+         std::filesystem::create_symlink("corrected_cal.dat", dir / "link.dat");
+         s.corrected_val_file = "link.dat";
+       },
+       "the outputs corrected_cal_file and corrected_val_file name the same file, "
+       "corrected_cal.dat (as link.dat);"},
+      {"OutputThatIsALoopOfLinks",
+       [](ControlSettings& s, const TempDir& dir) {
+         std::filesystem::create_symlink("loop.dat", dir / "loop.dat");
+         s.stats_corrected_val_file = "loop.dat";
+       },
+       "cannot follow the symbolic links of stats_corrected_val_file, loop.dat: they form a loop "
+       "or too long a chain"},
+      {"StatisticsFileThatIsADevice",
+       [](ControlSettings& s, const TempDir&) { s.stats_raw_val_file = "/dev/null"; },
+       "the output stats_raw_val_file, /dev/null, must be a regular file: a statistics file is "
+       "read back after it is written"},
       {"BinaryBytesInASeriesRecord",
        [](ControlSettings&, const TempDir& dir) {
          std::string text = e2e::read_file(dir / "model_cal.dat");

@@ -147,12 +147,16 @@ class DriverInputE2E : public ::testing::TestWithParam<std::string> {
                                               "2003", "--celsius"})
                   .exit_status,
               0);
+    e2e::write_file(dir / "basic.dat", e2e::control_file_text(generated_settings()));
+  }
+  // The settings of the generated data, which SetUp writes into the control file.
+  static ControlSettings generated_settings() {
     ControlSettings settings;
     settings.nyears = {3, 3, 3, 3};
     settings.start_year = {2000, 2003, 2000, 2003};
     settings.limits = {
         {0.0f, 500.0f, 1, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}};
-    e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+    return settings;
   }
   // Rewrites line `number` (from 1) of a file.
   void replace_line(const std::string& name, int number, const std::string& text) {
@@ -250,11 +254,7 @@ TEST_P(DriverInputE2E, CrLfInputsAndNamesIndentedByBlanksAndTabsGiveTheSameRun) 
   std::vector<std::string> expected;
   for (const std::string& name : outputs) expected.push_back(e2e::read_file(dir / name));
 
-  ControlSettings settings;
-  settings.nyears = {3, 3, 3, 3};
-  settings.start_year = {2000, 2003, 2000, 2003};
-  settings.limits = {
-      {0.0f, 500.0f, 1, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}, {-60.0f, 60.0f, 0, 0, 0.0f}};
+  ControlSettings settings = generated_settings();
   for (std::string* name :
        {&settings.obs_cal_file, &settings.obs_val_file, &settings.model_cal_file,
         &settings.model_val_file, &settings.corrected_cal_file, &settings.corrected_val_file,
@@ -277,6 +277,32 @@ TEST_P(DriverInputE2E, CrLfInputsAndNamesIndentedByBlanksAndTabsGiveTheSameRun) 
   EXPECT_EQ(crlf.out, plain.out);
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     EXPECT_EQ(e2e::read_file(dir / outputs[k]), expected[k]) << outputs[k];
+  }
+}
+
+TEST_P(DriverInputE2E, BothCorrectedSeriesDiscardedIntoDevNullLeaveTheOtherOutputsAsTheyWere) {
+  const std::vector<std::string>& outputs = e2e::run_output_files();
+  const RunResult kept = e2e::run_program(program(), dir.path());
+  ASSERT_EQ(kept.exit_status, 0) << kept.err;
+  std::vector<std::string> expected;
+  for (const std::string& name : outputs) {
+    expected.push_back(e2e::read_file(dir / name));
+    std::remove((dir / name).c_str());
+  }
+
+  ControlSettings settings = generated_settings();
+  const std::string corrected[] = {settings.corrected_cal_file, settings.corrected_val_file};
+  settings.corrected_cal_file = settings.corrected_val_file = "/dev/null";
+  e2e::write_file(dir / "basic.dat", e2e::control_file_text(settings));
+  const RunResult discarded = e2e::run_program(program(), dir.path());
+  ASSERT_EQ(discarded.exit_status, 0) << discarded.err;
+  EXPECT_EQ(discarded.err, "");
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    if (outputs[k] == corrected[0] || outputs[k] == corrected[1]) {
+      EXPECT_FALSE(e2e::file_exists(dir / outputs[k])) << outputs[k];
+    } else {
+      EXPECT_EQ(e2e::read_file(dir / outputs[k]), expected[k]) << outputs[k];
+    }
   }
 }
 
