@@ -67,8 +67,9 @@ void series_member(const CoreSettings& settings, const PassPosition& at, int tim
     C_G_CORL_YEAR(series.working, s.nvar, n, coef_model, innov_inv_model, InversionMode::inverted,
                   s.nesting_table, time_scale);
   }
-  walk_series(walk, s, series, n, {coef_obs, innov_obs, coef_model, innov_inv_model},
-              mean_cur_annual, sd_cur_annual, step_bounds(settings, at, time_scale));
+  walk_series(walk, s, at, time_scale, series, n,
+              {coef_obs, innov_obs, coef_model, innov_inv_model}, mean_cur_annual, sd_cur_annual,
+              step_bounds(settings, at, time_scale));
 }
 
 }  // namespace

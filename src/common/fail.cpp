@@ -67,3 +67,9 @@ void trap_arithmetic_faults() {
   feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
   std::signal(SIGFPE, on_arithmetic_fault);
 }
+
+ArithmeticFaultHold::ArithmeticFaultHold() { std::feholdexcept(&saved_); }
+
+// The flags raised while held are dropped with it: a stage that holds the trap checks its own
+// values.
+ArithmeticFaultHold::~ArithmeticFaultHold() { std::fesetenv(&saved_); }

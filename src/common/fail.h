@@ -1,4 +1,5 @@
 #pragma once
+#include <cfenv>
 #include <string>
 #include <utility>
 
@@ -35,3 +36,18 @@ void trap_arithmetic_faults();
 // the message of an arithmetic fault: "Error: arithmetic fault (...) in <stage>". An empty stage
 // names none.
 void set_arithmetic_fault_stage(const std::string& stage);
+
+// While it lives, division by zero, invalid operations and overflow on the calling thread give
+// infinities and NaNs instead of ending the run, so that a stage can find the first value that
+// left the range and end the run with a message that names its cause. The floating-point
+// environment from before, the trap included, returns when it goes, also when the run ends.
+class ArithmeticFaultHold {
+ public:
+  ArithmeticFaultHold();
+  ~ArithmeticFaultHold();
+  ArithmeticFaultHold(const ArithmeticFaultHold&) = delete;
+  ArithmeticFaultHold& operator=(const ArithmeticFaultHold&) = delete;
+
+ private:
+  std::fenv_t saved_;
+};

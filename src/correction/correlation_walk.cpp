@@ -1,7 +1,11 @@
 #include "correction/correlation_walk.h"
 
+#include <cmath>
+#include <string>
+
 #include "common/codes.h"
 #include "common/dimension.h"
+#include "common/fail.h"
 #include "common/missing.h"
 #include "toolkit/matrix_products.h"
 
@@ -102,15 +106,46 @@ void CorrelationWalk::advance(bool first, int cell, int nvar, float missing_valu
   }
 }
 
+int CorrelationWalk::first_out_of_range(int nvar) const {
+  for (int i = 1; i <= nvar; ++i) {
+    if (!std::isfinite(state_corrected_(i)) || !std::isfinite(result_(i))) return i;
+  }
+  return 0;
+}
+
 namespace {
 
+// Ends the run for variable i, whose walk at time_scale left the range of single precision at the
+// time step that `step` names, in the model data of period at.period.
+[[noreturn]] void fail_out_of_range(const CoreSettings& s, const PassPosition& at, int time_scale,
+                                    int i, const std::string& step) {
+  static const char* const scales[] = {"daily", "monthly", "seasonal", "annual", "three-year"};
+  static const char* const cells[] = {"calendar days", "months", "seasons", "years",
+                                      "three-year blocks"};
+  const bool daily = time_scale == TimeScale::daily;
+  const std::string window =
+      daily ? "moving windows of half-width " + std::to_string(s.window_half_width) + " over " : "";
+  fail("the " + std::string(scales[time_scale - 1]) + " correlation correction of variable " +
+       std::to_string(i) + " leaves the range of single precision at " + step + " in the model " +
+       (at.period == 1 ? "calibration" : "validation") + " data: the lag-1 models of the " +
+       cells[time_scale - 1] + ", fitted from " + window + std::to_string(s.nyears_obs_cal) +
+       " observed and " + std::to_string(s.nyears_model_cal) +
+       " model calibration years, let the corrected anomalies grow from step to step without "
+       "bound; " +
+       (daily ? "a wider moving window (window_half_width) or more years of data avoid it"
+              : "more years of data avoid it"));
+}
+
 // One time step in cell of variables 1..nvar; the result goes through bounds into out(i), but for
-// a missing value, which is kept as it is.
-template <typename Reference, typename Value, typename Mean, typename Sd, typename Out>
+// a missing value, which is kept as it is. A step that leaves the range of single precision ends
+// the run through out_of_range(i).
+template <typename Reference, typename Value, typename Mean, typename Sd, typename Out,
+          typename OutOfRange>
 void walk_step(CorrelationWalk& walk, bool first, int cell, int nvar, float missing_value,
                const StepBounds& bounds, const Reference& reference, const Value& value,
-               const Mean& mean, const Sd& sd, const Out& out) {
+               const Mean& mean, const Sd& sd, const Out& out, const OutOfRange& out_of_range) {
   walk.step(first, cell, nvar, missing_value, reference, value, mean, sd);
+  if (const int i = walk.first_out_of_range(nvar)) out_of_range(i);
   for (int i = 1; i <= nvar; ++i)
     out(i) = walk.kept(i) ? walk.result(i) : bounds(walk.result(i), i);
 }
@@ -120,6 +155,7 @@ void walk_step(CorrelationWalk& walk, bool first, int cell, int nvar, float miss
 void walk_days(CorrelationWalk& walk, const CoreSettings& s, const PassPosition& at,
                const ScaleSeries<4>& days, const Lag1Matrices<4>& models,
                const Array<float, 3>& mean, const Array<float, 3>& sd, const StepBounds& bounds) {
+  const ArithmeticFaultHold held;
   walk.start();
   bool first = true;
   for (int y = 1; y <= at.nyears; ++y) {
@@ -133,7 +169,12 @@ void walk_days(CorrelationWalk& walk, const CoreSettings& s, const PassPosition&
             [&](int i) { return days.reference(i, y, m, d); },
             [&](int i) { return days.working(i, y, m, d); }, [&](int i) { return mean(i, m, d); },
             [&](int i) { return sd(i, m, d); },
-            [&](int i) -> float& { return days.result(i, y, m, d); });
+            [&](int i) -> float& { return days.result(i, y, m, d); },
+            [&](int i) {
+              fail_out_of_range(s, at, TimeScale::daily, i,
+                                "month " + std::to_string(m) + ", day " + std::to_string(d) +
+                                    " of " + std::to_string(at.base_year + y));
+            });
         first = false;
       }
     }
@@ -141,9 +182,10 @@ void walk_days(CorrelationWalk& walk, const CoreSettings& s, const PassPosition&
 }
 
 void walk_cells(CorrelationWalk& walk, const CoreSettings& s, const PassPosition& at,
-                int /*time_scale*/, const ScaleSeries<3>& cells, int count,
+                int time_scale, const ScaleSeries<3>& cells, int count,
                 const Lag1Matrices<3>& models, const RealMatrix& mean, const RealMatrix& sd,
                 const StepBounds& bounds) {
+  const ArithmeticFaultHold held;
   walk.start();
   bool first = true;
   for (int y = 1; y <= at.nyears; ++y) {
@@ -153,15 +195,21 @@ void walk_cells(CorrelationWalk& walk, const CoreSettings& s, const PassPosition
           walk, first, k, s.nvar, missing_aggregate, bounds,
           [&](int i) { return cells.reference(i, y, k); },
           [&](int i) { return cells.working(i, y, k); }, [&](int i) { return mean(i, k); },
-          [&](int i) { return sd(i, k); }, [&](int i) -> float& { return cells.result(i, y, k); });
+          [&](int i) { return sd(i, k); }, [&](int i) -> float& { return cells.result(i, y, k); },
+          [&](int i) {
+            fail_out_of_range(s, at, time_scale, i,
+                              (time_scale == TimeScale::monthly ? "month " : "season ") +
+                                  std::to_string(k) + " of " + std::to_string(at.base_year + y));
+          });
       first = false;
     }
   }
 }
 
-void walk_series(CorrelationWalk& walk, const CoreSettings& s, const ScaleSeries<2>& series, int n,
-                 const Lag1Matrices<2>& models, const RealVector& mean, const RealVector& sd,
-                 const StepBounds& bounds) {
+void walk_series(CorrelationWalk& walk, const CoreSettings& s, const PassPosition& at,
+                 int time_scale, const ScaleSeries<2>& series, int n, const Lag1Matrices<2>& models,
+                 const RealVector& mean, const RealVector& sd, const StepBounds& bounds) {
+  const ArithmeticFaultHold held;
   walk.start();
   if (n < 1) return;
   walk.prepare(1, s.nvar, models);
@@ -170,6 +218,15 @@ void walk_series(CorrelationWalk& walk, const CoreSettings& s, const ScaleSeries
         walk, t == 1, 1, s.nvar, missing_aggregate, bounds,
         [&](int i) { return series.reference(i, t); }, [&](int i) { return series.working(i, t); },
         [&](int i) { return mean(i); }, [&](int i) { return sd(i); },
-        [&](int i) -> float& { return series.result(i, t); });
+        [&](int i) -> float& { return series.result(i, t); },
+        [&](int i) {
+          // Block t covers the three years that end at year index 3 t.
+          const int last = at.base_year + (time_scale == TimeScale::triannual ? 3 * t : t);
+          fail_out_of_range(s, at, time_scale, i,
+                            time_scale == TimeScale::triannual
+                                ? "the three-year block " + std::to_string(last - 2) + " to " +
+                                      std::to_string(last)
+                                : std::to_string(last));
+        });
   }
 }

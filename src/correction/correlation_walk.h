@@ -60,6 +60,9 @@ class CorrelationWalk {
     advance(first, cell, nvar, missing_value);
   }
   float result(int i) const { return result_(i); }
+  // The lowest of variables 1..nvar whose corrected anomaly or result the last step left beyond
+  // the range of single precision (an infinity or NaN, as a held trap gives them), or 0.
+  int first_out_of_range(int nvar) const;
   // Whether the last step left value i as it was, its reference value being missing: such a value
   // is not clipped either.
   bool kept(int i) const { return kept_(i) != 0; }
@@ -95,7 +98,10 @@ class CorrelationWalk {
 // reference and the working series and the current mean and SD of its cell and writes the
 // corrected value, through bounds, into the result series; a missing value (a day at or below
 // the settings' missing value, a missing aggregate) enters with an anomaly of 0 and is kept as it
-// is, unclipped.
+// is, unclipped. Models fitted from few values can make the corrected anomalies grow from step to
+// step without bound: the arithmetic-fault trap is held during a walk, and the first step that
+// leaves the range of single precision ends the run with a message naming the variable, the time
+// step and what avoids it.
 
 // Daily scale: cell the calendar day (m, d), over the calendar of data set at.period.
 void walk_days(CorrelationWalk& walk, const CoreSettings& settings, const PassPosition& at,
@@ -109,7 +115,8 @@ void walk_cells(CorrelationWalk& walk, const CoreSettings& settings, const PassP
                 const Lag1Matrices<3>& models, const RealMatrix& mean, const RealMatrix& sd,
                 const StepBounds& bounds);
 
-// Annual (n years) or three-year (n blocks) scale: one cell.
-void walk_series(CorrelationWalk& walk, const CoreSettings& settings, const ScaleSeries<2>& series,
-                 int n, const Lag1Matrices<2>& models, const RealVector& mean, const RealVector& sd,
-                 const StepBounds& bounds);
+// Annual (time_scale annual, n years) or three-year (time_scale triannual, n blocks) scale: one
+// cell.
+void walk_series(CorrelationWalk& walk, const CoreSettings& settings, const PassPosition& at,
+                 int time_scale, const ScaleSeries<2>& series, int n, const Lag1Matrices<2>& models,
+                 const RealVector& mean, const RealVector& sd, const StepBounds& bounds);

@@ -82,8 +82,9 @@ void correct_correlation(const CoreSettings& s, const PassPosition& at, int time
         C_G_CORL_YEAR(working_year, nvar, nyears, cal_lag1_model_year.coefficient,
                       cal_lag1_model_year.innovation, inverted, s.nesting_table, TimeScale::annual);
       }
-      walk_series(walk, s, year_series(), nyears, models(obs_lag1_model_year, cal_lag1_model_year),
-                  cur_stats_year.mean, cur_stats_year.sd, bounds);
+      walk_series(walk, s, at, time_scale, year_series(), nyears,
+                  models(obs_lag1_model_year, cal_lag1_model_year), cur_stats_year.mean,
+                  cur_stats_year.sd, bounds);
       break;
     case TimeScale::triannual:
       AVSDY(working_triannual, nvar, n_blocks_model, cur_stats_triannual.mean,
@@ -94,7 +95,7 @@ void correct_correlation(const CoreSettings& s, const PassPosition& at, int time
                       cal_lag1_model_triannual.innovation, inverted, s.nesting_table,
                       TimeScale::triannual);
       }
-      walk_series(walk, s, triannual_series(), n_blocks_model,
+      walk_series(walk, s, at, time_scale, triannual_series(), n_blocks_model,
                   models(obs_lag1_model_triannual, cal_lag1_model_triannual),
                   cur_stats_triannual.mean, cur_stats_triannual.sd, bounds);
       break;

@@ -156,6 +156,16 @@ const std::vector<BadSetting>& bad_settings() {
        },
        "calendar_switch(1) is 1 in basic.dat, so the model calibration data use their own "
        "calendar, but the calendar switches add up to 0 or less"},
+      {"DailyCorrelationModelsOfOneDayPerYear",
+       [](ControlSettings& s, const TempDir& dir) {
+         e2e::generate_daily_data(dir.path(), 6, "7", s);
+         s.window_half_width = 0;
+         s.nesting[0] = {1, 1, 1, 1, 1};
+       },
+       "in the model calibration data: the lag-1 models of the calendar days, fitted from moving "
+       "windows of half-width 0 over 6 observed and 6 model calibration years, let the corrected "
+       "anomalies grow from step to step without bound; a wider moving window "
+       "(window_half_width) or more years of data avoid it"},
       // The trap stays the last line of defence; its message names the stage and the cause.
       {"ValueOfExtremeMagnitude",
        [](ControlSettings&, const TempDir& dir) {

@@ -2,7 +2,8 @@
 // program: the annual mean switch gives the corrected calibration data the observed annual
 // means; the daily correlation switches bring the model's lag-1 autocorrelations and lag-1
 // cross-correlations toward the observed ones in both periods; switches that add up to 0 leave
-// the data as a run without correction leaves them; the triannual warning follows its switches.
+// the data as a run without correction leaves them; the triannual warning follows its switches;
+// the mean and SD corrections of samples of one value per calendar day give finite values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,6 +149,39 @@ TEST_P(CoreCorrelationE2E, DailyCorrelationSwitchesMoveTheCorrelationsTowardTheO
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CoreCorrelationE2E, testing::Values("velbrin", "askarn"),
+                         program_name);
+
+}  // namespace
+
+namespace {
+
+// A half-width of 0 over 1961 to 1966 leaves every calendar day a sample of one value per year
+// and February 29 a sample of one value (1964).
+class OneDayWindowE2E : public e2e::GeneratedRunTest,
+                        public testing::WithParamInterface<std::string> {
+ protected:
+  OneDayWindowE2E()
+      : GeneratedRunTest(executable(GetParam()), "one_day_window_e2e", nvar, 1961, 1961) {}
+};
+
+TEST_P(OneDayWindowE2E, MeanAndSdCorrectionsOfOneValueSamplesGiveFiniteValues) {
+  generate(6, false);
+  settings.window_half_width = 0;
+  for (int t = 0; t < 5; ++t) settings.nesting[t] = {1, 1, 0, 0, 0};
+  const RunFiles r = run();
+  const auto dates = e2e::calendar(1961, 6, false);
+  for (const auto* corrected : {&r.corrected_cal, &r.corrected_val}) {
+    ASSERT_EQ(corrected->size(), dates.size());
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+      for (double value : (*corrected)[k]) {
+        EXPECT_TRUE(std::isfinite(value))
+            << dates[k].year << "-" << dates[k].month << "-" << dates[k].day;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, OneDayWindowE2E, testing::Values("velbrin", "askarn"),
                          program_name);
 
 }  // namespace
