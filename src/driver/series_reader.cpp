@@ -242,38 +242,60 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
   }
 }
 
+namespace {
+
+// Whether variable v of the data set holds a valid value (above missing_value) on its calendar.
+bool has_valid_value(const RunSettings& s, const DataArray& data, int nyears, int base_year,
+                     int data_set, int v) {
+  for (int y = 1; y <= nyears; ++y) {
+    for (int m = 1; m <= s.months_per_year; ++m) {
+      const int length =
+          data_month_length(s.data_kind, m, y, base_year, data_set, s.calendar_switch,
+                            s.month_length_table, s.days_in_month);
+      for (int d = 1; d <= length; ++d) {
+        if (data(v, y, m, d) > s.missing_value) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void check_valid_values(const RunSettings& s, const DataArray& obs_val) {
   const struct {
     const std::string& name;
     const DataArray& data;
     int nyears, base_year, data_set;
+    bool calibration;
   } files[4] = {
-      {s.model_cal_file, model_cal, s.nyears_model_cal, s.base_year_model_cal, 1},
-      {s.model_val_file, model_val, s.nyears_model_val, s.base_year_model_val, 2},
-      {s.obs_cal_file, obs_cal, s.nyears_obs_cal, s.base_year_obs_cal, 3},
-      {s.obs_val_file, obs_val, s.nyears_obs_val, s.base_year_obs_val, 4},
+      {s.model_cal_file, model_cal, s.nyears_model_cal, s.base_year_model_cal, 1, true},
+      {s.model_val_file, model_val, s.nyears_model_val, s.base_year_model_val, 2, false},
+      {s.obs_cal_file, obs_cal, s.nyears_obs_cal, s.base_year_obs_cal, 3, true},
+      {s.obs_val_file, obs_val, s.nyears_obs_val, s.base_year_obs_val, 4, false},
   };
+  char missing[32];
+  std::snprintf(missing, sizeof missing, "%g", static_cast<double>(s.missing_value));
+  const std::string why = std::string(": every value is at or below missing_value, ") + missing +
+                          ", or lies beyond the end of the file";
   for (const auto& series : files) {
+    if (series.nyears < 1) continue;
+    const std::string years = " in its " + std::to_string(series.nyears) + " years";
+    // The correction takes its statistics from the calibration data, so each of their variables
+    // needs a valid value; a validation variable without one is left missing, and its side of
+    // the statistics files is empty.
+    bool any_valid = false;
     for (int v = 1; v <= s.nvar; ++v) {
-      bool valid = false;
-      for (int y = 1; y <= series.nyears && !valid; ++y) {
-        for (int m = 1; m <= s.months_per_year && !valid; ++m) {
-          const int length =
-              data_month_length(s.data_kind, m, y, series.base_year, series.data_set,
-                                s.calendar_switch, s.month_length_table, s.days_in_month);
-          for (int d = 1; d <= length && !valid; ++d) {
-            valid = series.data(v, y, m, d) > s.missing_value;
-          }
-        }
-      }
-      if (series.nyears >= 1 && !valid) {
-        char missing[32];
-        std::snprintf(missing, sizeof missing, "%g", static_cast<double>(s.missing_value));
+      const bool valid =
+          has_valid_value(s, series.data, series.nyears, series.base_year, series.data_set, v);
+      if (series.calibration && !valid) {
         fail(trim_trailing_blanks(series.name) + ": variable " + std::to_string(v) +
-             " has no valid value in its " + std::to_string(series.nyears) +
-             " years: every value is at or below missing_value, " + missing +
-             ", or lies beyond the end of the file");
+             " has no valid value" + years + why);
       }
+      any_valid = any_valid || valid;
+    }
+    if (s.nvar >= 1 && !any_valid) {
+      fail(trim_trailing_blanks(series.name) + ": no variable has a valid value" + years + why);
     }
   }
 }

@@ -26,7 +26,8 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
               const RealVector& threshold, int& seed, OutputFile& corrected_cal,
               OutputFile& corrected_val, float missing_value);
 
-// Ends the run naming the file and the variable when one of the four data sets, of at least one
-// year, holds no valid value (above missing_value) of a variable over its calendar walk: a file
-// of nothing but missing values, or of its header line alone.
+// Ends the run, naming the file, when a data set of at least one year holds no valid value (above
+// missing_value) over its calendar walk: a calibration data set (model_cal, obs_cal) of one of its
+// variables, naming the variable, and a validation data set (model_val, obs_val) of all of its
+// variables. A file of nothing but missing values, or of its header line alone, is such a data set.
 void check_valid_values(const RunSettings& settings, const DataArray& obs_val);

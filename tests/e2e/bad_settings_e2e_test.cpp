@@ -138,6 +138,24 @@ const std::vector<BadSetting>& bad_settings() {
          e2e::write_file(dir / "obs_cal.dat", text.substr(0, text.find('\n') + 1));
        },
        "obs_cal.dat: variable 1 has no valid value in its 2 years"},
+      {"ObservedValidationFileOfItsHeaderLineAlone",
+       [](ControlSettings&, const TempDir& dir) {
+         const std::string text = e2e::read_file(dir / "obs_val.dat");
+         e2e::write_file(dir / "obs_val.dat", text.substr(0, text.find('\n') + 1));
+       },
+       "obs_val.dat: no variable has a valid value in its 2 years"},
+      {"ModelValidationFileOfMissingValuesAlone",
+       [](ControlSettings&, const TempDir& dir) {
+         const std::string path = dir / "model_val.dat";
+         std::string text = e2e::split_lines(e2e::read_file(path)).at(0) + "\n";
+         for (const e2e::Record& r : e2e::read_records(path, 3)) {
+           text += std::to_string(r.year) + " " + std::to_string(r.month) + " " +
+                   std::to_string(r.day) + " -999 -999 -999\n";
+         }
+         e2e::write_file(path, text);
+       },
+       "model_val.dat: no variable has a valid value in its 2 years: every value is at or below "
+       "missing_value, -999,"},
       {"MissingValueAboveEveryValue",
        [](ControlSettings& s, const TempDir&) { s.missing_value = 1.0e30f; },
        "model_cal.dat: variable 1 has no valid value in its 2 years: every value is at or below "

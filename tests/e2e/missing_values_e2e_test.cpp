@@ -3,14 +3,20 @@
 // of the same data without the gaps. A third run, on the data with each gap filled by the mean of
 // its month, shows how far the days move by what the gaps take away from the statistics alone,
 // with no value missing.
+//
+// A validation data set in which one variable has no valid value at all: the run completes, the
+// variable's corrected validation values stay missing and the other variables are corrected.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,5 +233,162 @@ INSTANTIATE_TEST_SUITE_P(Programs, MissingValuesE2E, testing::Values("velbrin", 
                          [](const testing::TestParamInfo<std::string>& info) {
                            return info.param;
                          });
+
+}  // namespace
+
+namespace {
+
+using e2e::ControlSettings;
+
+// One variable of one validation file made missing throughout. Variable 1 is the wet-day variable.
+struct EmptyValidationVariable {
+  const char* name;
+  bool monthly;
+  const char* file;
+  int variable;
+  int lag0_cross;  // the lag-0 cross-correlation switch of every time scale
+};
+
+const EmptyValidationVariable empty_validation_variables[] = {
+    {"DailyObservedWetDayVariable", false, "obs_val.dat", 1, 1},
+    {"DailyModelWetDayVariable", false, "model_val.dat", 1, 1},
+    {"DailyModelTemperatureLagZeroOnItsOwn", false, "model_val.dat", 2, -1},
+    {"MonthlyObservedTemperature", true, "obs_val.dat", 3, 1},
+    {"MonthlyModelWetDayVariableLagZeroOnItsOwn", true, "model_val.dat", 1, -1},
+    {"MonthlyModelTemperature", true, "model_val.dat", 3, 1},
+};
+
+// The years from which Askarn no longer warns that the triannual parameters may be unstable.
+constexpr int empty_nyears = 40;
+
+// Writes the series file with each value x of variable v (1-based) of every record replaced by
+// change(v, x).
+void rewrite_values(const std::string& path, bool monthly,
+                    const std::function<double(int, double)>& change) {
+  const std::vector<std::string> lines = e2e::split_lines(e2e::read_file(path));
+  std::string out = lines.at(0) + "\n";
+  const int date_fields = monthly ? 2 : 3;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    std::istringstream fields(lines[k]);
+    std::vector<std::string> tokens;
+    for (std::string token; fields >> token;) tokens.push_back(token);
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+      const int v = static_cast<int>(t) - date_fields + 1;
+      if (v >= 1) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.3f", change(v, std::stod(tokens[t])));
+        tokens[t] = value;
+      }
+      out += tokens[t] + (t + 1 < tokens.size() ? " " : "\n");
+    }
+  }
+  e2e::write_file(path, out);
+}
+
+// Generated data with every correction switched on, the triannual one included, and a wet-day
+// rule for variable 1; the temperatures in kelvin, within the generator's limits.
+void generate_every_switch(const std::string& dir, const EmptyValidationVariable& row,
+                           ControlSettings& settings) {
+  ASSERT_EQ(e2e::run_generator(
+                dir, {"--years", std::to_string(empty_nyears), "--cal-start", "1979", "--val-start",
+                      "1990", "--seed", "13", "--kind", row.monthly ? "monthly" : "daily"})
+                .exit_status,
+            0);
+  settings.nyears = {empty_nyears, empty_nyears, empty_nyears, empty_nyears};
+  settings.start_year = {1979, 1990, 1979, 1990};
+  settings.data_kind = row.monthly ? 1 : 0;
+  settings.n_iterations = 1;
+  for (auto& scale : settings.nesting) scale = {1, 1, 1, row.lag0_cross, 1};
+  settings.limits = {{0.0f, 5000.0f, 1, 1, 0.1f},
+                     {static_cast<float>(lower_limit[1]), static_cast<float>(upper_limit[1])},
+                     {static_cast<float>(lower_limit[2]), static_cast<float>(upper_limit[2])}};
+  e2e::write_file(dir + "/basic.dat", e2e::control_file_text(settings));
+}
+
+double mean(const std::vector<std::vector<double>>& values, int v) {
+  double sum = 0.0;
+  for (const std::vector<double>& record : values) sum += record.at(v);
+  return sum / values.size();
+}
+
+double sd(const std::vector<std::vector<double>>& values, int v) {
+  const double m = mean(values, v);
+  double squares = 0.0;
+  for (const std::vector<double>& record : values) squares += std::pow(record.at(v) - m, 2);
+  return std::sqrt(squares / values.size());
+}
+
+TEST(EmptyValidationVariableE2E, RunCompletesAndTheVariableStaysMissing) {
+  constexpr int nvar = 3;
+  for (const EmptyValidationVariable& row : empty_validation_variables) {
+    for (const char* program : {VELBRIN_EXE, ASKARN_EXE}) {
+      SCOPED_TRACE(std::string(row.name) + " " + program);
+      TempDir whole{"empty_variable_whole"};
+      TempDir empty{"empty_variable"};
+      ControlSettings settings;
+      generate_every_switch(whole.path(), row, settings);
+      generate_every_switch(empty.path(), row, settings);
+      rewrite_values(empty / row.file, row.monthly,
+                     [&](int v, double x) { return v == row.variable ? missing : x; });
+      for (TempDir* dir : {&whole, &empty}) {
+        const RunResult run = e2e::run_program(program, dir->path());
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+      }
+
+      for (const std::string& name : e2e::run_output_files()) {
+        std::string text = e2e::read_file(empty / name);
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(text.find("nan"), std::string::npos) << name;
+        EXPECT_EQ(text.find("inf"), std::string::npos) << name;
+        // A decade factor of 1000000 is written as asterisks by the plot factor format.
+        if (name.find("stats") == 0) {
+          EXPECT_EQ(text.find('*'), std::string::npos) << name;
+        }
+      }
+
+      const std::vector<e2e::Date> dates = e2e::calendar(1990, empty_nyears, row.monthly);
+      const std::string header =
+          e2e::read_series(whole / "model_val.dat", nvar, row.monthly).header;
+      const auto corrected =
+          e2e::check_corrected_file(empty / "corrected_val.dat", header, dates, nvar, row.monthly);
+      const auto corrected_whole =
+          e2e::check_corrected_file(whole / "corrected_val.dat", header, dates, nvar, row.monthly);
+      ASSERT_EQ(corrected.size(), dates.size());
+      ASSERT_EQ(corrected_whole.size(), dates.size());
+      const bool observed = std::string(row.file) == "obs_val.dat";
+      // The observed validation data feed the statistics files alone; nor do the model's
+      // validation data reach the calibration period, but for the draws of the wet-day rule.
+      if (observed || row.variable != 1) {
+        EXPECT_EQ(e2e::read_file(empty / "corrected_cal.dat"),
+                  e2e::read_file(whole / "corrected_cal.dat"));
+      }
+      if (observed) {
+        EXPECT_EQ(e2e::read_file(empty / "corrected_val.dat"),
+                  e2e::read_file(whole / "corrected_val.dat"));
+        continue;
+      }
+      for (int v = 0; v < nvar; ++v) {
+        SCOPED_TRACE("variable " + std::to_string(v + 1));
+        std::set<double> values;
+        for (const std::vector<double>& record : corrected) values.insert(record.at(v));
+        if (v + 1 == row.variable) {
+          EXPECT_EQ(values, std::set<double>{missing});
+          continue;
+        }
+        EXPECT_GT(*values.begin(), missing);
+        const double shift =
+            (mean(corrected, v) - mean(corrected_whole, v)) / sd(corrected_whole, v);
+        const double spread = sd(corrected, v) / sd(corrected_whole, v);
+        std::printf("%s %s variable %d: mean moved by %.3f SD, SD ratio %.3f\n", row.name, program,
+                    v + 1, shift, spread);
+        // The empty variable enters the cross-correlation walk as missing values do, with an
+        // anomaly of 0; taken at its missing value it would pull the others off by many SDs.
+        EXPECT_LT(std::fabs(shift), 0.1);
+        EXPECT_LT(std::fabs(spread - 1.0), 0.1);
+      }
+    }
+  }
+}
 
 }  // namespace
