@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cfenv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "common/fail.h"
+#include "common/trap_testing.h"
 
 namespace {
 
@@ -213,23 +212,19 @@ TEST(FreeForm, ReadsFromTextWithMissingValuesAsZero) {
 // With the arithmetic traps of a run enabled, conversions beyond the float range must not trap
 // and must leave the traps in force.
 TEST(FreeForm, OutOfRangeRealsDoNotTrap) {
-  trap_arithmetic_faults();
-  const char* texts[] = {"1e50", "-1e39", "3.4028236e38", "9.9e38", "1e999999999999"};
-  for (const char* text : texts) {
-    float value = 0.0f;
-    EXPECT_EQ(read_free_text(text, {value}).status, ReadStatus::wrong_kind) << text;
-  }
-  float tiny = 1.0f;
-  EXPECT_EQ(read_free_text("1e-50", {tiny}).status, ReadStatus::ok);
-  EXPECT_EQ(tiny, 0.0f);
-  float largest = 0.0f;
-  EXPECT_EQ(read_free_text("3.4028235e38", {largest}).status, ReadStatus::ok);
-  EXPECT_EQ(largest, std::numeric_limits<float>::max());
-  const int enabled = fegetexcept();
-  fedisableexcept(FE_ALL_EXCEPT);
-  std::signal(SIGFPE, SIG_DFL);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  EXPECT_EQ(enabled, FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  with_arithmetic_trap([] {
+    const char* texts[] = {"1e50", "-1e39", "3.4028236e38", "9.9e38", "1e999999999999"};
+    for (const char* text : texts) {
+      float value = 0.0f;
+      EXPECT_EQ(read_free_text(text, {value}).status, ReadStatus::wrong_kind) << text;
+    }
+    float tiny = 1.0f;
+    EXPECT_EQ(read_free_text("1e-50", {tiny}).status, ReadStatus::ok);
+    EXPECT_EQ(tiny, 0.0f);
+    float largest = 0.0f;
+    EXPECT_EQ(read_free_text("3.4028235e38", {largest}).status, ReadStatus::ok);
+    EXPECT_EQ(largest, std::numeric_limits<float>::max());
+  });
 }
 
 // Short decimals take a quicker conversion than long ones; every form must still give the float

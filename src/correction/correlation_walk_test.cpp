@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
-#include <csignal>
 #include <functional>
 #include <vector>
 
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
+#include "common/trap_testing.h"
 
 namespace {
 
@@ -94,19 +93,6 @@ struct OneVariableModels {
       innov_inv_model{"b_m_inv", {1, 1}};
 };
 
-// Runs the statement with the arithmetic-fault trap of a run in force, so that a walk that let a
-// fault through would end the test process; afterwards the trap must still be in force.
-template <typename Statement>
-void with_trap(const Statement& statement) {
-  trap_arithmetic_faults();
-  statement();
-  const int enabled = fegetexcept();
-  fedisableexcept(FE_ALL_EXCEPT);
-  std::signal(SIGFPE, SIG_DFL);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  EXPECT_EQ(enabled, FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-}
-
 // A daily walk over 1961 whose anomalies leave the range of single precision ends the run,
 // before the trap, naming the variable, the calendar day and what avoids it: through the state
 // (also while the value of that day is missing and kept), or through the result alone.
@@ -141,7 +127,7 @@ TEST(CorrelationWalk, DailyWalkBeyondTheFloatRangeEndsTheRunNamingTheCalendarDay
   s.nyears_obs_cal = 6;
   s.nyears_model_cal = 5;
   const PassPosition position{2, 1, 1, 1960, false};
-  with_trap([&] {
+  with_arithmetic_trap([&] {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
       OneVariableModels models(0.5f);
@@ -196,7 +182,7 @@ TEST(CorrelationWalk, CoarserWalksBeyondTheFloatRangeEndTheRunNamingTheTimeStep)
   s.nyears_obs_cal = 3;
   s.nyears_model_cal = 4;
   const PassPosition position{2, 2, 6, 1999, false};
-  with_trap([&] {
+  with_arithmetic_trap([&] {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.time_scale);
       const OneVariableModels models(1.0e30f);
