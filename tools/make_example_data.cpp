@@ -16,12 +16,17 @@
 //                     [--cal-start YEAR] [--val-start YEAR] [--missing FRACTION] [--seed N]
 //                     [--control] [--data-path PREFIX] [--iterations N]
 //                     [--model-missing FRACTION] [--missing-month VARIABLE:YEAR:MONTH]
-//                     [--celsius]
+//                     [--celsius] [--model-calendar CAL] [--obs-calendar CAL]
 //
 // --missing sets each observed value missing with the given probability, --model-missing each
 // model value of both periods; --missing-month sets one whole month of one observed variable
 // missing. Gaps are drawn from their own random stream, so a data set with gaps holds the same
 // values as the one without them wherever it has a value.
+//
+// --model-calendar and --obs-calendar give the calendar of the model and of the observed data
+// sets: standard (the default: Gregorian leap years), 365 (no leap days) or 360 (twelve months of
+// 30 days). The seasonal cycle follows each calendar's year, and the control file then switches on
+// the own calendars and lists their month lengths (daily data).
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +61,8 @@ struct Options {
   std::string data_path;
   int iterations = 0;  // 0: 1 for daily data, 2 for monthly data
   bool celsius = false;
+  int model_calendar = 0;  // 0 standard, else the days of its year: 365 or 360
+  int obs_calendar = 0;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -65,7 +72,8 @@ struct Options {
                "       [--cal-start YEAR] [--val-start YEAR] [--missing FRACTION] [--seed N]\n"
                "       [--control] [--data-path PREFIX] [--iterations N]\n"
                "       [--model-missing FRACTION] [--missing-month VARIABLE:YEAR:MONTH]\n"
-               "       [--celsius]\n",
+               "       [--celsius] [--model-calendar CAL] [--obs-calendar CAL]\n"
+               "       (CAL: standard, 365 or 360)\n",
                problem.c_str());
   std::exit(2);
 }
@@ -75,6 +83,13 @@ long parse_integer(const std::string& option, const std::string& text) {
   long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0') usage(option + " needs an integer, not '" + text + "'");
   return value;
+}
+
+int parse_calendar(const std::string& option, const std::string& text) {
+  if (text == "standard") return 0;
+  if (text == "365") return 365;
+  if (text == "360") return 360;
+  usage(option + " is standard, 365 or 360, not '" + text + "'");
 }
 
 Options parse_options(int argc, char** argv) {
@@ -121,6 +136,10 @@ Options parse_options(int argc, char** argv) {
       options.iterations = static_cast<int>(parse_integer(option, value()));
     } else if (option == "--celsius") {
       options.celsius = true;
+    } else if (option == "--model-calendar") {
+      options.model_calendar = parse_calendar(option, value());
+    } else if (option == "--obs-calendar") {
+      options.obs_calendar = parse_calendar(option, value());
     } else {
       usage("unknown option " + option);
     }
@@ -164,9 +183,11 @@ class Random {
 
 bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int month_length(int year, int month) {
+// Length of a month in the calendar of `calendar` days a year (0 the standard calendar).
+int month_length(int year, int month, int calendar) {
   static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap(year) ? 29 : days[month - 1];
+  if (calendar == 360) return 30;
+  return month == 2 && calendar == 0 && is_leap(year) ? 29 : days[month - 1];
 }
 
 // The character of one data set: observations or the biased model.
@@ -193,7 +214,7 @@ struct Series {
   std::vector<std::vector<double>> values;
 };
 
-Series simulate(const Options& options, const Climate& climate, int start_year,
+Series simulate(const Options& options, const Climate& climate, int start_year, int calendar,
                 std::uint64_t stream) {
   Random random(options.seed * 1000003ull + stream);
   Random gaps(options.seed * 7919ull + stream + 17ull);
@@ -202,11 +223,12 @@ Series simulate(const Options& options, const Climate& climate, int start_year,
   Series series;
   for (int year = start_year; year < start_year + options.years; ++year) {
     for (int month = 1; month <= 12; ++month) {
-      for (int day = 1; day <= month_length(year, month); ++day) {
+      for (int day = 1; day <= month_length(year, month, calendar); ++day) {
         int day_of_year = day;
-        for (int m = 1; m < month; ++m) day_of_year += month_length(year, m);
-        // Peaks in mid-July.
-        double season = std::cos(2.0 * pi * (day_of_year - 197) / 365.25);
+        for (int m = 1; m < month; ++m) day_of_year += month_length(year, m, calendar);
+        // Peaks in mid-July; an own calendar's year is stretched onto the standard one.
+        const double standard_day = calendar == 0 ? day_of_year : day_of_year * 365.25 / calendar;
+        double season = std::cos(2.0 * pi * (standard_day - 197) / 365.25);
         double warming = climate.warming * (year - 1960);
         std::vector<double> values(nvar);
         int groups = (nvar + 2) / 3;
@@ -416,7 +438,9 @@ void write_control(const std::string& path, const Options& options) {
     line("Half-width of the moving window of the calendar-day statistics, in days");
     line("15");
     line("Own calendar of raw cal., raw val., observed cal., observed val. data (0 standard)");
-    line("0 0 0 0");
+    const int model_own = options.model_calendar != 0 ? 1 : 0;
+    const int obs_own = options.obs_calendar != 0 ? 1 : 0;
+    std::fprintf(file, "%d %d %d %d\n", model_own, model_own, obs_own, obs_own);
   }
   line("Nesting table: 1 corrects, 0 leaves alone (the label takes columns 1 to 12)");
   line("Time scale  Mean  SD/Dist.  Lag-1 auto  Lag-0 cross  Lag-1 cross");
@@ -450,6 +474,15 @@ void write_control(const std::string& path, const Options& options) {
       std::fprintf(file, "%d %.2f %.2f 0 0\n", v, kelvin_offset - 60.0, kelvin_offset + 60.0);
     }
   }
+  if (!options.monthly && (options.model_calendar != 0 || options.obs_calendar != 0)) {
+    line("Month lengths of the own calendars: raw cal., raw val., observed cal., observed val.");
+    for (int month = 1; month <= 12; ++month) {
+      // A data set in the standard calendar does not read its column.
+      const int model_days = month_length(1, month, options.model_calendar);
+      const int obs_days = month_length(1, month, options.obs_calendar);
+      std::fprintf(file, "%d %d %d %d\n", model_days, model_days, obs_days, obs_days);
+    }
+  }
   if (std::fclose(file) != 0) usage("cannot write " + path);
 }
 
@@ -466,17 +499,18 @@ int main(int argc, char** argv) {
     const char* title;
     const Climate* climate;
     int start;
+    int calendar;
     std::uint64_t stream;
   };
   const DataSet sets[4] = {
       {"obs_cal.dat", "Synthetic observed data, calibration period", &observed, options.cal_start,
-       1},
+       options.obs_calendar, 1},
       {"obs_val.dat", "Synthetic observed data, validation period", &observed, options.val_start,
-       2},
+       options.obs_calendar, 2},
       {"model_cal.dat", "Synthetic raw model data, calibration period", &model, options.cal_start,
-       3},
+       options.model_calendar, 3},
       {"model_val.dat", "Synthetic raw model data, validation period", &model, options.val_start,
-       4},
+       options.model_calendar, 4},
   };
   for (const DataSet& set : sets) {
     Options set_options = options;
@@ -485,7 +519,7 @@ int main(int argc, char** argv) {
       set_options.missing = options.model_missing;
       set_options.missing_month_variable = 0;
     }
-    Series series = simulate(set_options, *set.climate, set.start, set.stream);
+    Series series = simulate(set_options, *set.climate, set.start, set.calendar, set.stream);
     if (options.monthly) series = to_monthly(series, options.nvar);
     write_series(options.out + "/" + set.file, set.title, series, options);
   }

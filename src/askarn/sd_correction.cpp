@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/missing.h"
+#include "correction/day_source.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
 
@@ -40,6 +41,7 @@ void daily_member(const CoreSettings& settings, const PassPosition& at) {
     SDSMOOTH(series_daily, mean_cur_daily, sd_model_daily, lag1_model_daily, s.window_half_width,
              s.nvar, settings.days_in_month, at.nyears, at.base_year, at.period, s.calendar_switch,
              s.month_length_table, s.missing_value, min_cur, max_cur, s.months_per_year);
+    fill_calibration_days(s, mean_cur_daily, sd_model_daily, lag1_model_daily);
   }
   SDSMOOTH(series_daily, mean_cur_daily, sd_cur_daily, lag1_cur_daily, s.window_half_width, s.nvar,
            settings.days_in_month, at.nyears, at.base_year, at.period, s.calendar_switch,

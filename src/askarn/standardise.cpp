@@ -14,6 +14,7 @@
 #include "common/fail.h"
 #include "correction/core_checks.h"
 #include "correction/core_settings.h"
+#include "correction/day_source.h"
 #include "correction/pass_plan.h"
 #include "correction/value_bounds.h"
 #include "toolkit/calendar.h"
@@ -64,6 +65,7 @@ void run_period(const CoreSettings& s, const PassPosition& at) {
              s.window_half_width, s.nvar, s.days_in_month, at.nyears, at.base_year, at.period,
              s.calendar_switch, s.month_length_table, s.missing_value, min_model_daily,
              max_model_daily, s.months_per_year);
+    fill_calibration_days(s, mean_model_daily, sd_model_daily, lag1_model_daily);
   }
 
   if (at.pass == 1) {

@@ -3,6 +3,7 @@
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "correction/correlation_walk.h"
+#include "correction/day_source.h"
 #include "correction/pass_plan.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar_day_stats.h"
@@ -45,6 +46,7 @@ void correct_correlation(const CoreSettings& s, const PassPosition& at, int time
                        s.window_half_width, nvar, s.days_in_month, nyears, at.base_year,
                        DataSetNumber::model_cal, s.calendar_switch, s.month_length_table, inverted,
                        s.nesting_table, s.missing_value, s.months_per_year);
+        fill_calibration_days(s, cal_lag1_model_day.coefficient, cal_lag1_model_day.innovation);
       }
       walk_days(walk, s, at, day_series(), models(obs_lag1_model_day, cal_lag1_model_day),
                 cur_stats_day.mean, cur_stats_day.sd, bounds);

@@ -1,11 +1,13 @@
 #include "velbrin/distribution_correction.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/codes.h"
 #include "common/dimension.h"
 #include "common/missing.h"
 #include "common/parallel.h"
+#include "correction/day_source.h"
 #include "toolkit/across_year_stats.h"
 #include "toolkit/calendar.h"
 #include "velbrin/core_state.h"
@@ -28,6 +30,41 @@ bool map_value(float& x, const Working& t, int n_t, const Calibration& c, int n_
                          static_cast<double>(y_cal));
   return true;
 }
+
+// One variable's samples of a table for the calendar days of another calendar. A day that the
+// table's calendar lacks reads the sample of the source's common day of the month, copied as the
+// walk passes that day (it always comes first), since a walk cannot go back.
+class BorrowingWalk {
+ public:
+  BorrowingWalk(const DaySampleTable& table, int variable, const DaySource& source)
+      : walk_(table, variable), source_(source) {}
+
+  // The size of the sample that serves calendar day (month, day); days must come in order.
+  int advance_to(int month, int day) {
+    if (source_.day(month, day) != day) {
+      sample_ = borrowed_.data();
+      return borrowed_month_ == month ? borrowed_size_ : 0;
+    }
+    const int n = walk_.advance_to(month, day);
+    sample_ = walk_.sample();
+    if (day == source_.common_day(month) && source_.lacks(month)) {
+      borrowed_.assign(sample_, sample_ + n);
+      borrowed_month_ = month;
+      borrowed_size_ = n;
+    }
+    return n;
+  }
+  // Ranks 1..size of the sample of the day last advanced to.
+  const float* sample() const { return sample_; }
+
+ private:
+  DaySampleWalk walk_;
+  const DaySource& source_;
+  const float* sample_ = nullptr;
+  std::vector<float> borrowed_;
+  int borrowed_month_ = 0;
+  int borrowed_size_ = 0;
+};
 
 // Month lengths of the period being walked, (year index, month).
 IntMatrix period_month_length("period_month_length", {max_years, max_months});
@@ -62,13 +99,18 @@ void correct_daily(const CoreSettings& s, const PassPosition& at) {
     }
   }
 
+  // A calendar day that obs_cal (or, for the validation period, the calibration period) lacks
+  // reads the samples of the nearest day it has.
+  const DaySource observed_days = observed_day_source(s);
+  const DaySource calibration_days = calibration_day_source(s);
+
   // Every value is mapped on its own from samples that the tables formed before the walk, so the
   // variables go side by side: each walks the calendar days with its own three samples and writes
   // only its own values.
   parallel_for(nvar, [&](int v) {
     DaySampleWalk working(working_table, v);
-    DaySampleWalk calibration(cdf_model_cal, v);
-    DaySampleWalk observed(cdf_obs, v);
+    BorrowingWalk calibration(cdf_model_cal, v, calibration_days);
+    BorrowingWalk observed(cdf_obs, v, observed_days);
     for (int m = 1; m <= months_per_year; ++m) {
       for (int d = 1; d <= longest(m); ++d) {
         const int n_t = working.advance_to(m, d);

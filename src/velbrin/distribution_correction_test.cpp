@@ -249,7 +249,8 @@ TEST_F(DistributionCorrection, SwitchOffLeavesTheSeriesAlone) {
   EXPECT_EQ(working_year(1, 1), 3.0f);
 }
 
-TEST_F(DistributionCorrection, DailyScaleMapsEachCalendarDayAndSkipsDaysTheObservationsLack) {
+TEST_F(DistributionCorrection,
+       DailyScaleMapsEachCalendarDayAndDaysTheObservationsLackOntoFebruary28) {
   nesting_table(1, 2) = 1;
   // Observed: 2001 and 2002 (no February 29); model: 2003 and 2004 (2004 a leap year).
   DataArray obs = make_data_array("obs");
@@ -276,7 +277,9 @@ TEST_F(DistributionCorrection, DailyScaleMapsEachCalendarDayAndSkipsDaysTheObser
       }
     }
     EXPECT_EQ(obs_day_sample_size(2, 29), 0);
-    EXPECT_EQ(working_day(v, 2, 2, 29), 10.0f * v + 1 + 1.0f);
+    // February 29 of 2004, the only value of its sample (position 1/2), takes the middle of the
+    // observed February 28 sample.
+    EXPECT_EQ(working_day(v, 2, 2, 29), 1000.0f * v + 150.0f + 28.0f);
   }
 
   // Validation: the calibration samples are those of the calibration series as the calibration
@@ -297,8 +300,10 @@ TEST_F(DistributionCorrection, DailyScaleMapsEachCalendarDayAndSkipsDaysTheObser
         EXPECT_FLOAT_EQ(working_day(v, 1, m, d), smaller + obs(v, 1, m, d) - c2) << v << " " << m;
       }
     }
-    // February 29 of 2004 has a working and a calibration sample, but no observed one.
-    EXPECT_EQ(working_day(v, 2, 2, 29), 10.0f * v + 6.0f + 1.0f);
+    // February 29 of 2004 has a working and a calibration sample of one value each; the observed
+    // sample is February 28's: x + O(1/2) - C(1/2).
+    EXPECT_EQ(working_day(v, 2, 2, 29),
+              10.0f * v + 7.0f + (1000.0f * v + 178.0f) - (10.0f * v + 2.0f));
   }
 }
 

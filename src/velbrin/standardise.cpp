@@ -6,6 +6,7 @@
 #include "common/fail.h"
 #include "correction/core_checks.h"
 #include "correction/core_settings.h"
+#include "correction/day_source.h"
 #include "correction/pass_plan.h"
 #include "correction/value_bounds.h"
 #include "toolkit/calendar.h"
@@ -56,6 +57,7 @@ void run_period(const CoreSettings& s, const PassPosition& at) {
              s.window_half_width, s.nvar, s.days_in_month, at.nyears, at.base_year,
              DataSetNumber::model_cal, s.calendar_switch, s.month_length_table, s.missing_value,
              cal_stats_day.minimum, cal_stats_day.maximum, s.months_per_year);
+    fill_calibration_days(s, cal_stats_day.mean, cal_stats_day.sd, cal_stats_day.lag1);
   }
 
   if (at.pass == 1) {
