@@ -199,6 +199,34 @@ const char* const data_set_names[n_data_sets] = {"model calibration data", "mode
               std::to_string(capacity));
 }
 
+// Ends the run at the line of the season record just read when it lists a month outside 1 to
+// months_per_year, a month twice, or a month of an earlier season. A month belongs to the first
+// season that lists it while a season's aggregate divides by its count of months, so every month
+// a season lists must be one it owns. season_of holds, per month, the season that listed it (0:
+// none yet).
+void check_season_months(const ControlReader& reader, const RunSettings& s, int season,
+                         IntVector& season_of) {
+  const std::string& path = reader.path();
+  const int line = reader.line_number();
+  const std::string name = "season " + std::to_string(season);
+  for (int entry = 1; entry <= s.months_in_season(season); ++entry) {
+    const int month = s.season_months(season, entry);
+    const std::string listed = "month " + std::to_string(month);
+    if (month < 1 || month > s.months_per_year) {
+      fail_at(path, line,
+              name + " lists " + listed + "; months are 1 to " + std::to_string(s.months_per_year));
+    }
+    const int owner = season_of(month);
+    if (owner == season) fail_at(path, line, name + " lists " + listed + " twice");
+    if (owner != 0) {
+      fail_at(
+          path, line,
+          listed + " is in seasons " + std::to_string(owner) + " and " + std::to_string(season));
+    }
+    season_of(month) = season;
+  }
+}
+
 }  // namespace
 
 void read_control_file(const std::string& path, RunSettings& s) {
@@ -295,6 +323,7 @@ void read_control_file(const std::string& path, RunSettings& s) {
   reader.values(season_counts, "the line of months_in_season");
   const int season_counts_line = reader.line_number();
   reader.skip();
+  IntVector season_of{"season_of", {max_months}};
   for (int season = 1; season <= s.nseasons; ++season) {
     if (s.months_in_season(season) > max_months) {
       beyond_capacity(reader, season_counts_line, indexed("months_in_season", season),
@@ -305,6 +334,7 @@ void read_control_file(const std::string& path, RunSettings& s) {
       months.push_back({s.season_months(season, entry), indexed("season_months", season, entry)});
     }
     reader.values(months, "the line of " + indexed("season_months", season, 1));
+    check_season_months(reader, s, season, season_of);
   }
 
   for (int k = 0; k < 4; ++k) reader.skip();

@@ -14,8 +14,10 @@
 // nesting switch other than -1, 0 or 1; a negative n_iterations or window_half_width, or an
 // n_iterations whose pass count does not fit an int; calendar years of a model data set outside
 // the year field of the corrected series files (-9999 to 99999); a month of fewer than 1 day in
-// an own calendar (or an own calendar whose table is not read); and, when any nesting switch is
-// set, fewer than 1 year of observed or model calibration data.
+// an own calendar (or an own calendar whose table is not read); a season that lists a month
+// outside 1 to months_per_year, a month twice, or a month of an earlier season (at that season's
+// record); and, when any nesting switch is set, fewer than 1 year of observed or model
+// calibration data.
 void read_control_file(const std::string& path, RunSettings& settings);
 
 // Moves the name to the front past its leading blanks and TABs, filled up with blanks at its end

@@ -221,6 +221,42 @@ TEST(ControlFile, NoSeasonsStillTakeTheSeasonCountLine) {
                          "end of the file"));
 }
 
+// Season tables whose seasons and months come in any order, and months in no season, read as
+// they stand; the cores deal with a month in no season.
+TEST(ControlFile, SeasonTablesOfAnyOrderRead) {
+  const std::vector<std::vector<std::vector<int>>> tables = {
+      {{11, 10, 9, 8}, {7, 6}, {5, 3, 4}, {2, 12, 1}},
+      {{7, 3, 12, 1, 9, 2, 11, 4, 6, 10, 5, 8}},
+      {{9, 10}, {2, 1}, {12, 11}, {5, 6}, {3, 4}, {8, 7}},
+      {{6, 7, 8}, {12}},
+  };
+  for (const auto& seasons : tables) {
+    std::vector<std::string> lines = fixture_lines("control_daily_standard.dat");
+    lines[46] = "0 0 0 0";
+    lines[55] = std::to_string(seasons.size());
+    lines[57].clear();
+    std::vector<std::string> records;
+    for (const std::vector<int>& months : seasons) {
+      lines[57] += std::to_string(months.size()) + " ";
+      records.emplace_back();
+      for (int month : months) records.back() += std::to_string(month) + " ";
+    }
+    lines.erase(lines.begin() + 59, lines.begin() + 63);
+    lines.insert(lines.begin() + 59, records.begin(), records.end());
+    const RunSettings s = read(write_temp("seasons", lines));
+    SCOPED_TRACE(lines[57]);
+    ASSERT_EQ(s.nseasons, static_cast<int>(seasons.size()));
+    for (int season = 1; season <= s.nseasons; ++season) {
+      const std::vector<int>& months = seasons[season - 1];
+      ASSERT_EQ(s.months_in_season(season), static_cast<int>(months.size()));
+      for (int entry = 1; entry <= s.months_in_season(season); ++entry) {
+        EXPECT_EQ(s.season_months(season, entry), months[entry - 1]) << season << "," << entry;
+      }
+    }
+    EXPECT_EQ(s.upper_limit(3), 1.5E6f);  // the limits records follow the season table
+  }
+}
+
 TEST(CheckBlank, MovesTheNameToTheFront) {
   struct Case {
     std::string name, expected;
@@ -304,6 +340,12 @@ TEST(ControlFile, ValueOfTheWrongKindOrBeyondCapacity) {
       {24, "-2147483648 2001", "line 25: nyears_model_val is -2147483648; it cannot be negative"},
       {55, "7", "line 56: nseasons is 7, beyond its capacity of 6"},
       {57, "3 3 14 4", "line 58: months_in_season(3) is 14, beyond its capacity of 13"},
+      {59, "1 12 1", "line 60: season 1 lists month 1 twice"},
+      {60, "3 2 5", "line 61: month 2 is in seasons 1 and 2"},
+      {62, "8 9 10 13", "line 63: season 4 lists month 13; months are 1 to 12"},
+      {61, "6 -7", "line 62: season 3 lists month -7; months are 1 to 12"},
+      // A slash ends the read: the third month keeps its 0.
+      {59, "12 1 /", "line 60: season 1 lists month 0; months are 1 to 12"},
       {13, "-2147483648",
        "line 14: the start year of the model calibration data is -2147483648; the year before "
        "it is beyond the integer range"},

@@ -174,6 +174,21 @@ const std::vector<BadSetting>& bad_settings() {
        },
        "calendar_switch(1) is 1 in basic.dat, so the model calibration data use their own "
        "calendar, but the calendar switches add up to 0 or less"},
+      {"SeasonListingAMonthTwice",
+       [](ControlSettings& s, const TempDir&) {
+         s.seasons[0] = {12, 1, 1, 2};
+       },
+       "basic.dat, line 59: season 1 lists month 1 twice"},
+      {"MonthInTwoSeasons",
+       [](ControlSettings& s, const TempDir&) {
+         s.seasons[1] = {2, 3, 4, 5};
+       },
+       "basic.dat, line 60: month 2 is in seasons 1 and 2"},
+      {"MonthBeyondTwelve",
+       [](ControlSettings& s, const TempDir&) {
+         s.seasons[3] = {9, 10, 11, 13};
+       },
+       "basic.dat, line 62: season 4 lists month 13; months are 1 to 12"},
       {"DailyCorrelationModelsOfOneDayPerYear",
        [](ControlSettings& s, const TempDir& dir) {
          e2e::generate_daily_data(dir.path(), 6, "7", s);
