@@ -10,8 +10,9 @@
 # (default: a fresh temporary directory, removed when every case agrees) keeps the runs.
 # Cases: daily and monthly data, every switch on (triannual row included), every switch off,
 # switches of -1, missing values, the wet-day threshold, own calendars (alike and unlike between
-# the data sets), other seasons, a narrow window, unequal periods, and runs that end with an error
-# before and after they begin writing.
+# the data sets, 360-day models against standard observations, series dated in another calendar
+# than the control file's), other seasons, a narrow window, unequal periods, and runs that end with
+# an error before and after they begin writing.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -73,6 +74,22 @@ own_calendar() {
   } >>"$1"
 }
 
+# Dates the records of a daily series file of the generator (standard calendar) in another
+# calendar, keeping the values in their order: redate FILE "LENGTHS OF MONTHS 1 TO 12".
+redate() {
+  awk -v lengths="$2" '
+    BEGIN { split(lengths, days, " ") }
+    NR == 1 { print; next }
+    NR == 2 { year = $1; month = 1; day = 1 }
+    {
+      printf "%5d%3d%3d%s\n", year, month, day, substr($0, 12)
+      if (++day > days[month]) { day = 1; if (++month > 12) { month = 1; ++year } }
+    }' "$1" >"$1.tmp"
+  mv "$1.tmp" "$1"
+}
+days_365="31 28 31 30 31 30 31 31 30 31 30 31"
+days_360="30 30 30 30 30 30 30 30 30 30 30 30"
+
 # make_case NAME GENERATOR_OPTIONS... : writes the data and the control file of one case.
 make_case() {
   local name=$1
@@ -127,11 +144,31 @@ add daily_gaps
 
 make_case daily_calendar --kind daily --nvar 3 --years 6 --control --data-path data/
 own_calendar "$work/daily_calendar/basic.dat" "1 1 1 1"
+for f in model_cal model_val obs_cal obs_val; do redate "$work/daily_calendar/data/$f.dat" "$days_365"; done
 add daily_calendar
+
+# The same own calendars over files dated in the standard calendar: a warning per file.
+make_case daily_misdated --kind daily --nvar 3 --years 6 --control --data-path data/
+own_calendar "$work/daily_misdated/basic.dat" "1 1 1 1"
+add daily_misdated
 
 make_case daily_mixed_calendar --kind daily --nvar 3 --years 6 --control --data-path data/
 own_calendar "$work/daily_mixed_calendar/basic.dat" "1 0 0 1"
+for f in model_cal obs_val; do redate "$work/daily_mixed_calendar/data/$f.dat" "$days_365"; done
 add daily_mixed_calendar
+
+# 360-day models against observations in the standard calendar.
+make_case daily_360_models --kind daily --nvar 3 --years 6 --control --data-path data/
+f="$work/daily_360_models/basic.dat"
+set_after "$f" "Own calendar" "1 1 0 0"
+{
+  echo "Month lengths of the own calendars: raw cal., raw val., observed cal., observed val."
+  for days in 31 28 31 30 31 30 31 31 30 31 30 31; do
+    echo "30 30 $days $days"
+  done
+} >>"$f"
+for f in model_cal model_val; do redate "$work/daily_360_models/data/$f.dat" "$days_360"; done
+add daily_360_models
 
 # Calendars that differ between the data sets: 30-day months for the raw calibration data, the
 # standard lengths without leap days for the others.
@@ -144,6 +181,10 @@ set_after "$f" "Own calendar" "1 1 1 1"
     echo "30 $days $days $days"
   done
 } >>"$f"
+redate "$work/daily_unlike_calendars/data/model_cal.dat" "$days_360"
+for f in model_val obs_cal obs_val; do
+  redate "$work/daily_unlike_calendars/data/$f.dat" "$days_365"
+done
 add daily_unlike_calendars
 
 make_case daily_seasons --kind daily --nvar 3 --years 7 --control --data-path data/
