@@ -1,7 +1,6 @@
 #include "common/freeform.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "common/fail.h"
+#include "common/test_dir.h"
 #include "common/trap_testing.h"
 
 namespace {
@@ -36,11 +36,10 @@ struct Targets {
   std::vector<ReadTarget> list;
 };
 
-std::string write_temp_file(const std::string& contents) {
+// Writes the contents to a new file of the directory.
+std::string write_temp_file(const TestDir& dir, const std::string& contents) {
   static int count = 0;
-  // The process id keeps test processes that run at the same time apart.
-  const std::string path = testing::TempDir() + "freeform_test_" + std::to_string(getpid()) + "_" +
-                           std::to_string(++count) + ".txt";
+  const std::string path = dir / (std::to_string(++count) + ".txt");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(contents.data(), 1, contents.size(), file);
   std::fclose(file);
@@ -132,9 +131,10 @@ const ReadCase read_cases[] = {
 };
 
 TEST(FreeForm, ReadsFromFileByTheRules) {
+  const TestDir dir("freeform_test");
   for (const ReadCase& c : read_cases) {
     InputFile file;
-    ASSERT_TRUE(file.open(write_temp_file(c.contents)));
+    ASSERT_TRUE(file.open(write_temp_file(dir, c.contents)));
     Targets targets(c.kinds);
     const ReadResult result = read_free(file, targets.list);
     EXPECT_EQ(result.status, c.status) << c.what;
@@ -160,8 +160,9 @@ TEST(FreeForm, ReadsFromFileByTheRules) {
 }
 
 TEST(FreeForm, WrongKindNamesTheText) {
+  const TestDir dir("freeform_test");
   InputFile file;
-  ASSERT_TRUE(file.open(write_temp_file("12 3.5\n")));
+  ASSERT_TRUE(file.open(write_temp_file(dir, "12 3.5\n")));
   Targets targets("ii");
   const ReadResult result = read_free(file, targets.list);
   EXPECT_EQ(result.status, ReadStatus::wrong_kind);
@@ -173,8 +174,9 @@ TEST(FreeForm, WrongKindNamesTheText) {
 TEST(FreeForm, RealsConvertStraightToFloat) {
   // 1.00000005960464477539062500001 lies just above the midpoint between 1 and the next float;
   // rounding through double would land on the midpoint and then go to 1.
+  const TestDir dir("freeform_test");
   InputFile file;
-  ASSERT_TRUE(file.open(write_temp_file("1.00000005960464477539062500001 0.1 0.3\n")));
+  ASSERT_TRUE(file.open(write_temp_file(dir, "1.00000005960464477539062500001 0.1 0.3\n")));
   Targets targets("fff");
   ASSERT_EQ(read_free(file, targets.list).status, ReadStatus::ok);
   EXPECT_EQ(targets.reals[0], std::nextafter(1.0f, 2.0f));

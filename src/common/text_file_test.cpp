@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "common/expect_run_ends.h"
+#include "common/test_dir.h"
 
 namespace {
-
-// The process id keeps test processes that run at the same time apart.
-std::string temp_path(const std::string& name) {
-  return testing::TempDir() + "text_file_" + std::to_string(getpid()) + "_" + name;
-}
 
 void write_bytes(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -32,7 +27,8 @@ std::string read_bytes(const std::string& path) {
 }
 
 TEST(OutputFile, LinesEndWithCrLfAndOldContentGoes) {
-  const std::string path = temp_path("out.txt");
+  const TestDir dir("text_file");
+  const std::string path = dir / "out.txt";
   write_bytes(path, "an older and much longer content\n");
   OutputFile file;
   file.open(path);
@@ -59,8 +55,9 @@ TEST(InputFile, ReadsBothLineEndings) {
       {"\n", {""}},
       {"tab\there \r\n", {"tab\there "}},
   };
+  const TestDir dir("text_file");
   for (const Case& c : cases) {
-    const std::string path = temp_path("in.txt");
+    const std::string path = dir / "in.txt";
     write_bytes(path, c.bytes);
     InputFile file;
     ASSERT_TRUE(file.open(path));
@@ -73,7 +70,8 @@ TEST(InputFile, ReadsBothLineEndings) {
 }
 
 TEST(InputFile, StepBackRereadsTheLineLastRead) {
-  const std::string path = temp_path("back.txt");
+  const TestDir dir("text_file");
+  const std::string path = dir / "back.txt";
   write_bytes(path, "one\r\ntwo\nthree");
   InputFile file;
   ASSERT_TRUE(file.open(path));
@@ -100,7 +98,8 @@ TEST(InputFile, StepBackRereadsTheLineLastRead) {
 // than a block, CR LF split across blocks and a step back over a block's start read as in one
 // piece.
 TEST(InputFile, LinesAcrossBlocksReadWhole) {
-  const std::string path = temp_path("blocks.txt");
+  const TestDir dir("text_file");
+  const std::string path = dir / "blocks.txt";
   std::vector<std::string> lines;
   std::string bytes;
   for (int k = 0; bytes.size() < (3u << 20); ++k) {
@@ -130,17 +129,18 @@ TEST(InputFile, LinesAcrossBlocksReadWhole) {
 }
 
 TEST(TextFile, MissingFileEndsTheRun) {
+  const TestDir dir("text_file");
   InputFile file;
-  EXPECT_FALSE(file.open(temp_path("does_not_exist.txt")));
-  EXPECT_RUN_ENDS(file.open_or_fail(temp_path("does_not_exist.txt")), "does_not_exist.txt");
+  EXPECT_FALSE(file.open(dir / "does_not_exist.txt"));
+  EXPECT_RUN_ENDS(file.open_or_fail(dir / "does_not_exist.txt"), "does_not_exist.txt");
   OutputFile out;
-  EXPECT_RUN_ENDS(out.open(temp_path("no_such_dir/x.txt")), "no_such_dir/x.txt");
+  EXPECT_RUN_ENDS(out.open(dir / "no_such_dir/x.txt"), "no_such_dir/x.txt");
 }
 
 TEST(TextFile, AFileThatIsNotRegularIsRefusedWithoutWaiting) {
   // A FIFO without a writer would block an ordinary open for ever.
-  const std::string fifo = temp_path("fifo");
-  std::remove(fifo.c_str());
+  const TestDir dir("text_file");
+  const std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string directory = testing::TempDir();
   const struct {
@@ -158,7 +158,6 @@ TEST(TextFile, AFileThatIsNotRegularIsRefusedWithoutWaiting) {
   OutputFile out;
   EXPECT_RUN_ENDS(out.open(fifo),
                   "^cannot open " + fifo + " for writing: it is a FIFO, not a regular file$");
-  std::remove(fifo.c_str());
 }
 
 TEST(TextField, FixedColumnsFilledWithBlanks) {

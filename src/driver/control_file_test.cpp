@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/expect_run_ends.h"
+#include "common/test_dir.h"
 #include "common/text_file.h"
 
 namespace {
@@ -27,31 +27,24 @@ std::vector<std::string> fixture_lines(const std::string& name) {
   return lines;
 }
 
-// Temporary files carry the process id: the same test may run at once from several build trees.
-std::string temp_prefix() {
-  return testing::TempDir() + "control_file_test_" + std::to_string(getpid()) + "_";
-}
+// The directory of the temporary files, there while the tests run and removed with them after.
+TestDir* temp_dir = nullptr;
 
-// The temporary files written, removed when all tests have run.
-std::vector<std::string>& temp_files() {
-  static std::vector<std::string> paths;
-  return paths;
-}
-
-class RemoveTempFiles : public testing::Environment {
+class TempDirEnvironment : public testing::Environment {
  public:
+  void SetUp() override { temp_dir = new TestDir("control_file_test"); }
   void TearDown() override {
-    for (const std::string& path : temp_files()) std::remove(path.c_str());
+    delete temp_dir;
+    temp_dir = nullptr;
   }
 };
 
-testing::Environment* const remove_temp_files =
-    testing::AddGlobalTestEnvironment(new RemoveTempFiles);
+testing::Environment* const temp_dir_environment =
+    testing::AddGlobalTestEnvironment(new TempDirEnvironment);
 
-// Writes the lines, each ended by LF, to a file of the test's temporary directory.
+// Writes the lines, each ended by LF, to a file of the temporary directory.
 std::string write_temp(const std::string& name, const std::vector<std::string>& lines) {
-  const std::string path = temp_prefix() + name;
-  temp_files().push_back(path);
+  const std::string path = *temp_dir / name;
   std::ofstream out(path, std::ios::binary);
   for (const std::string& line : lines) out << line << '\n';
   return path;
@@ -388,7 +381,7 @@ TEST(ControlFile, BlankFileNameOrMissingFile) {
   EXPECT_RUN_ENDS(read(empty), testing::HasSubstr(
                                    empty + ", line 20: expected the file name corrected_cal_file"));
 
-  const std::string missing = temp_prefix() + "missing.dat";
+  const std::string missing = *temp_dir / "missing.dat";
   std::remove(missing.c_str());
   EXPECT_RUN_ENDS(read(missing), testing::HasSubstr("cannot open the control file " + missing));
 }

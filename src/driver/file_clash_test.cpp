@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "common/expect_run_ends.h"
+#include "common/test_dir.h"
 
 namespace {
 
@@ -23,9 +23,6 @@ using testing::StartsWith;
 class FileClashTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::TempDir() + "file_clash_test_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
     fs::create_directories(dir_ + "/sub");
     working_dir_ = fs::current_path();
     fs::current_path(dir_);
@@ -44,14 +41,12 @@ class FileClashTest : public testing::Test {
     s_.stats_corrected_cal_file = at("stats_corrected_cal.txt");
     s_.stats_corrected_val_file = at("stats_corrected_val.txt");
   }
-  void TearDown() override {
-    fs::current_path(working_dir_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(working_dir_); }
 
   std::string at(const std::string& name) const { return dir_ + "/" + name; }
 
-  std::string dir_;
+  const TestDir scratch_{"file_clash_test"};
+  const std::string dir_ = scratch_.path();
   fs::path working_dir_;
   RunSettings s_;
 };

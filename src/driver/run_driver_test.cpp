@@ -1,7 +1,6 @@
 #include "driver/run_driver.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "common/expect_run_ends.h"
+#include "common/test_dir.h"
 
 namespace {
 
@@ -32,11 +32,6 @@ void write_file(const std::string& path, const std::string& text) {
 class RunDriverTest : public testing::Test {
  protected:
   void SetUp() override {
-    // The process id keeps runs of the same test from several build trees apart.
-    dir_ = testing::TempDir() + "run_driver_test_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     for (const char* name : {"obs_cal", "obs_val", "model_cal", "model_val"}) {
       std::string series = std::string("header of ") + name + "\n";
       for (int month = 1; month <= 12; ++month) {
@@ -45,8 +40,6 @@ class RunDriverTest : public testing::Test {
       write_file(dir_ + "/" + name + ".dat", series);
     }
   }
-
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void write_control_file(const std::string& corrected_cal_file) {
     const std::vector<std::string> lines = {"heading",
@@ -126,7 +119,8 @@ class RunDriverTest : public testing::Test {
     return run_driver();
   }
 
-  std::string dir_;
+  const TestDir scratch_{"run_driver_test"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(RunDriverTest, CompleteRunPrintsItsProgressLinesInOrder) {

@@ -1,7 +1,6 @@
 #include "driver/series_reader.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "common/data.h"
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
+#include "common/test_dir.h"
 #include "common/text_file.h"
 #include "toolkit/calendar.h"
 #include "toolkit/random.h"
@@ -64,13 +64,7 @@ std::string record(int year, int month, int day, const std::vector<float>& value
 
 class SeriesReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/series_reader_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    reset();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { reset(); }
 
   // Fresh data arrays, generator and seed; every series file a header without records.
   void reset() {
@@ -116,7 +110,8 @@ class SeriesReaderTest : public ::testing::Test {
     return capture ? ::testing::internal::GetCapturedStdout() : std::string();
   }
 
-  fs::path dir;
+  const TestDir scratch{"series_reader"};
+  const fs::path dir{scratch.path()};
   // model_cal, model_val, obs_cal, obs_val
   int nyears[4] = {0, 0, 0, 0};
   int base_year[4] = {1999, 1999, 1999, 1999};

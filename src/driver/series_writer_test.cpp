@@ -1,7 +1,6 @@
 #include "driver/series_writer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
 #include "common/fail.h"
+#include "common/test_dir.h"
 #include "toolkit/calendar.h"
 
 namespace {
@@ -85,9 +85,6 @@ std::vector<std::string> crlf_lines(const std::string& contents) {
 class SeriesWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/series_writer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
     DAY(days_in_month, max_months);
     model_cal.fill(0.0f);
     for (int v = 1; v <= max_vars; ++v) {
@@ -96,7 +93,6 @@ class SeriesWriterTest : public ::testing::Test {
       threshold(v) = 1.0e-8f;
     }
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Writes model_cal as data set `data_set` after a header line, as READDATA leaves the file.
   std::vector<std::string> write(int nyears, int base_year, int data_set = 1) {
@@ -116,7 +112,8 @@ class SeriesWriterTest : public ::testing::Test {
     return lines;
   }
 
-  fs::path dir;
+  const TestDir scratch{"series_writer"};
+  const fs::path dir{scratch.path()};
   int nvar = 2;
   int data_kind = 0;
   IntVector days_in_month{"days_in_month", {max_months}};

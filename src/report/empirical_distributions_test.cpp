@@ -1,10 +1,8 @@
 #include "report/empirical_distributions.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +13,7 @@
 #include "common/dimension.h"
 #include "common/expect_run_ends.h"
 #include "common/temp.h"
+#include "common/test_dir.h"
 #include "common/text_file.h"
 #include "report/report_tables.h"
 #include "report/report_test_fixture.h"
@@ -236,16 +235,13 @@ TEST(AggregateSamples, ThreeObservedAndFiveModelYearsGiveObservedNaRows) {
   ASSERT_EQ(pdf_count_observed, 3);
   ASSERT_EQ(pdf_count_modelled, 5);
 
-  char path[] = "/tmp/report_distributions_XXXXXX";
-  const int handle = mkstemp(path);
-  ASSERT_GE(handle, 0);
-  close(handle);
+  const TestDir dir("report_distributions");
+  const std::string path = dir / "distributions.txt";
   OutputFile file;
   file.open(path);
   write_pdf_rows(file, 1, pdf_observed, pdf_modelled, pdf_count_observed, pdf_count_modelled);
   file.close();
   const std::string text = read_file(path);
-  std::remove(path);
   // Positions (k - 0.44) / (n + 0.12): row 3 gives 0.82051 and 0.50000; row 4's observed
   // position 1.1410 is above 1, so the observed cells read NA.
   const std::string expected =

@@ -11,6 +11,7 @@
 
 #include "common/array.h"
 #include "common/expect_run_ends.h"
+#include "common/test_dir.h"
 
 namespace {
 
@@ -53,19 +54,13 @@ bool exists(const std::string& path) { return std::ifstream(path).good(); }
 class PlotFactorFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/report_plot_factors_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     previous_ = here;
-    ASSERT_EQ(chdir(directory_.c_str()), 0);
+    ASSERT_EQ(chdir(directory_.path().c_str()), 0);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous_.c_str()), 0);
-    std::system(("rm -rf " + directory_).c_str());
-  }
-  std::string directory_;
+  void TearDown() override { ASSERT_EQ(chdir(previous_.c_str()), 0); }
+  const TestDir directory_{"report_plot_factors"};
   std::string previous_;
 };
 
@@ -154,7 +149,7 @@ TEST_F(PlotFactorFile, StatisticsFileEndingEarlyEndsTheRunNamingFileAndLine) {
       {-28, "line 29: the statistics file ends where the maximum row of variable 2"},
   };
   for (const Row& row : rows) {
-    const std::string path = directory_ + "/short.txt";
+    const std::string path = directory_ / "short.txt";
     // A negative count keeps that many lines, the last one cut in the middle of its values.
     std::vector<std::string> kept(lines.begin(), lines.begin() + std::abs(row.kept_lines));
     if (row.kept_lines < 0) kept.back().resize(60);
@@ -185,7 +180,7 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
     std::vector<std::string> changed = lines;
     std::string& line = changed[row.line - 1];
     line.replace(line.find(row.from), row.from.size(), row.to);
-    const std::string path = directory_ + "/bad.txt";
+    const std::string path = directory_ / "bad.txt";
     write_file(path, joined(changed, changed.size()));
     EXPECT_RUN_ENDS(SCALE_STAT(path, 2, 1, 30, 0), "bad\\.txt, " + row.message);
     EXPECT_FALSE(exists("P1_fact.plt"));
@@ -193,7 +188,7 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
   // A row cut short before the last value it needs holds no number there.
   std::vector<std::string> changed = lines;
   changed[6].resize(40);
-  const std::string path = directory_ + "/bad.txt";
+  const std::string path = directory_ / "bad.txt";
   write_file(path, joined(changed, changed.size()));
   EXPECT_RUN_ENDS(SCALE_STAT(path, 2, 1, 30, 0),
                   "bad\\.txt, line 7: expected a number for the annual moment row of variable 2, "
@@ -201,7 +196,7 @@ TEST_F(PlotFactorFile, ValueOfTheWrongKindEndsTheRunNamingFileAndLine) {
 }
 
 TEST_F(PlotFactorFile, MissingStatisticsFileOrTooSmallExtentEndsTheRun) {
-  EXPECT_RUN_ENDS(SCALE_STAT(directory_ + "/none.txt", 2, 1, 30, 0), "none\\.txt");
+  EXPECT_RUN_ENDS(SCALE_STAT(directory_ / "none.txt", 2, 1, 30, 0), "none\\.txt");
   EXPECT_RUN_ENDS(SCALE_STAT(fixture("plot_daily_stats.txt"), 2, 1, 1, 0), "plot factor columns");
 }
 

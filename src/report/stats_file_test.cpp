@@ -1,12 +1,11 @@
 #include "report/stats_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/test_dir.h"
 #include "common/text_file.h"
 #include "report/report_tables.h"
 #include "report/report_test_files.h"
@@ -16,10 +15,6 @@ namespace {
 
 using report_test::Fixture;
 using report_test::read_bytes;
-
-std::string temp_path(const std::string& name) {
-  return testing::TempDir() + "report_stats_file_" + std::to_string(getpid()) + "_" + name;
-}
 
 // The lines of a file; every line, the last one too, must end with CR LF, and none holds a lone
 // CR or LF.
@@ -218,7 +213,8 @@ std::vector<std::string> written_tables(const Fixture& f, const std::string& pat
 TEST(StatisticsFile, TablesOfThreeVariablesOfDailyData) {
   fill_tables();
   const Fixture f = three_variables();
-  const std::string path = temp_path("tables.txt");
+  const TestDir dir("report_stats_file");
+  const std::string path = dir / "tables.txt";
   const std::vector<std::string> lines = written_tables(f, path);
   EXPECT_EQ(lines.size(), golden_tables.size());
   expect_lines(lines, golden_tables);
@@ -231,14 +227,14 @@ TEST(StatisticsFile, TablesOfThreeVariablesOfDailyData) {
   EXPECT_EQ(lines[25].size(), 106u);
   EXPECT_EQ(lines[29].size(), 106u);
   EXPECT_EQ(lines[38].size(), 34u);
-  std::remove(path.c_str());
 }
 
 TEST(StatisticsFile, MonthlyDataHaveNoDailyBlockAndDailyCellsOfMinus999) {
   fill_tables();
   Fixture f = three_variables();
   f.data_kind = 1;
-  const std::string path = temp_path("monthly.txt");
+  const TestDir dir("report_stats_file");
+  const std::string path = dir / "monthly.txt";
   const std::vector<std::string> lines = written_tables(f, path);
 
   std::vector<std::string> expected;
@@ -256,14 +252,14 @@ TEST(StatisticsFile, MonthlyDataHaveNoDailyBlockAndDailyCellsOfMinus999) {
   }
   EXPECT_EQ(lines.size(), expected.size());
   expect_lines(lines, expected);
-  std::remove(path.c_str());
 }
 
 TEST(StatisticsFile, OneVariableHasNoCorrelationTitlesOrRows) {
   fill_tables();
   Fixture f = three_variables();
   f.nvar = 1;
-  const std::string path = temp_path("one.txt");
+  const TestDir dir("report_stats_file");
+  const std::string path = dir / "one.txt";
   const std::vector<std::string> lines = written_tables(f, path);
   std::vector<std::string> expected;
   const std::vector<std::size_t> kept = {0,  1,  2,  3,  4,  5,  8,  9,  12, 13, 16,
@@ -271,11 +267,11 @@ TEST(StatisticsFile, OneVariableHasNoCorrelationTitlesOrRows) {
   for (std::size_t k : kept) expected.push_back(golden_tables[k]);
   EXPECT_EQ(lines.size(), expected.size());
   expect_lines(lines, expected);
-  std::remove(path.c_str());
 }
 
 TEST(StatisticsFile, DistributionBlocksChooseFullAndNaRows) {
-  const std::string path = temp_path("pdf.txt");
+  const TestDir dir("report_stats_file");
+  const std::string path = dir / "pdf.txt";
   const int nvar = 3;
   for (int v = 1; v <= nvar; ++v) {
     var_number(v) = v;
@@ -341,7 +337,6 @@ TEST(StatisticsFile, DistributionBlocksChooseFullAndNaRows) {
   EXPECT_EQ(lines[10].size(), 29u + 24 * 3);
   EXPECT_EQ(lines[12].size(), 80u);
   EXPECT_EQ(pdf_rows, 10);
-  std::remove(path.c_str());
 }
 
 // The heading line names every variable twice; with fewer than 30 variables the values run out at
@@ -360,13 +355,13 @@ TEST(StatisticsFile, DistributionHeadingEndsByTheNumberOfVariables) {
   };
   for (int v = 1; v <= 30; ++v) var_number(v) = v;
   for (const Row& row : rows) {
-    const std::string path = temp_path("heading.txt");
+    const TestDir dir("report_stats_file");
+    const std::string path = dir / "heading.txt";
     OutputFile file;
     file.open(path);
     write_pdf_heading(file, row.nvar);
     file.close();
     const std::vector<std::string> lines = crlf_lines(read_bytes(path));
-    std::remove(path.c_str());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], std::string(134, '_'));
     EXPECT_EQ(lines[1].size(), row.length) << row.nvar;

@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "common/test_dir.h"
 #include "report/plot_factors.h"
 #include "report/report_tables.h"
 #include "report/report_test_files.h"
@@ -135,8 +134,8 @@ const std::vector<std::string> golden = report_test::with_moment_heading({
 
 // Runs STATS on the fixture and compares its file with the golden lines.
 void expect_golden(const Fixture& f, const std::vector<std::string>& golden) {
-  const std::string path =
-      testing::TempDir() + "report_stats_golden_" + std::to_string(getpid()) + ".txt";
+  const TestDir dir("report_stats_golden");
+  const std::string path = dir / "stats.txt";
   STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
         f.nyears_model, f.missing_value, path, f.nseasons, f.data_kind, f.months_in_season,
         f.season_months, 12, f.calendar_switch, f.month_length_table, f.aggregation_switch, 1,
@@ -144,7 +143,6 @@ void expect_golden(const Fixture& f, const std::vector<std::string>& golden) {
   std::string expected;
   for (const std::string& line : golden) expected += line + "\r\n";
   const std::string actual = read_bytes(path);
-  std::remove(path.c_str());
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < actual.size();) {
     std::size_t end = actual.find("\r\n", start);
@@ -170,13 +168,12 @@ TEST(StatsGolden, TinyMonthlyFixture) { expect_golden(tiny_fixture(), golden); }
 // months without a valid value (June of year 1 observed, January of year 2 modelled) are left
 // out.
 TEST(StatsGolden, PlotFactorsOfTheMonthlyFileReadBack) {
-  char directory[] = "/tmp/report_stats_golden_XXXXXX";
-  ASSERT_NE(mkdtemp(directory), nullptr);
+  const TestDir directory("report_stats_golden");
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(directory), 0);
+  ASSERT_EQ(chdir(directory.path().c_str()), 0);
   const Fixture f = tiny_fixture();
-  const std::string path = std::string(directory) + "/stats.txt";
+  const std::string path = directory / "stats.txt";
   STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
         f.nyears_model, f.missing_value, path, f.nseasons, f.data_kind, f.months_in_season,
         f.season_months, 12, f.calendar_switch, f.month_length_table, f.aggregation_switch, 1,
@@ -184,7 +181,6 @@ TEST(StatsGolden, PlotFactorsOfTheMonthlyFileReadBack) {
   SCALE_STAT(path + std::string(20, ' '), f.nvar, 2, 30, f.data_kind);
   const std::string plot = read_bytes("P2_fact.plt");
   ASSERT_EQ(chdir(here), 0);
-  std::system((std::string("rm -rf ") + directory).c_str());
   const std::string expected =
       "    1     1.000     1.000     1.000     1.000     1.000    10.000     1.000     1.000"
       "     1.000     1.000     1.000     1.000     1.000     1.000      .100     1.000\r\n"

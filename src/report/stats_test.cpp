@@ -1,13 +1,12 @@
 #include "report/stats.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/expect_run_ends.h"
+#include "common/test_dir.h"
 #include "report/report_tables.h"
 #include "report/report_test_files.h"
 #include "report/report_test_fixture.h"
@@ -20,20 +19,15 @@ using report_test::missing;
 using report_test::read_bytes;
 constexpr float m = missing;
 
-std::string temp_path(const std::string& name) {
-  return testing::TempDir() + "report_stats_" + std::to_string(getpid()) + "_" + name;
-}
-
 // Runs STATS on the fixture; the name is passed filled up with blanks, as the driver holds it.
 std::vector<std::string> run_stats(const Fixture& f, const std::string& name) {
-  const std::string path = temp_path(name);
+  const TestDir dir("report_stats");
+  const std::string path = dir / name;
   STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
         f.nyears_model, f.missing_value, path + std::string(200 - path.size(), ' '), f.nseasons,
         f.data_kind, f.months_in_season, f.season_months, 12, f.calendar_switch,
         f.month_length_table, f.aggregation_switch, 1, f.threshold, f.threshold_switch);
-  std::vector<std::string> lines = crlf_lines(read_bytes(path));
-  std::remove(path.c_str());
-  return lines;
+  return crlf_lines(read_bytes(path));
 }
 
 // The line after the title line, offset rows further on.
@@ -242,7 +236,8 @@ TEST(Stats, SettingsBeyondACapacityEndTheRun) {
     Fixture f = four_day_year();
     f.own_calendar({c.month_length});
     f.nvar = c.nvar;
-    const std::string path = temp_path("capacity.txt");
+    const TestDir dir("report_stats");
+    const std::string path = dir / "capacity.txt";
     EXPECT_RUN_ENDS(
         STATS(f.observed, f.model, f.nvar, f.base_year_obs, f.nyears_obs, f.base_year_model,
               f.nyears_model, f.missing_value, path, f.nseasons, f.data_kind, f.months_in_season,
@@ -250,7 +245,6 @@ TEST(Stats, SettingsBeyondACapacityEndTheRun) {
               c.period, f.threshold, f.threshold_switch),
         c.message)
         << c.what;
-    std::remove(path.c_str());
   }
 }
 

@@ -116,7 +116,12 @@ struct Departures {
 
 class MissingValuesE2E : public testing::TestWithParam<std::string> {
  protected:
+  // Made here rather than at start-up, so that a run of other tests (or a listing of the tests)
+  // leaves no directories behind.
   static void SetUpTestSuite() {
+    whole = new TempDir("missing_whole");
+    gaps = new TempDir("missing_gaps");
+    filled = new TempDir("missing_filled");
     generate(whole->path(), {});
     // 1 % of the observed days and 2 % of the model days of each variable, and July 1963 of the
     // observed maximum temperature.
@@ -135,9 +140,9 @@ class MissingValuesE2E : public testing::TestWithParam<std::string> {
   static TempDir* filled;
 };
 
-TempDir* MissingValuesE2E::whole = new TempDir("missing_whole");
-TempDir* MissingValuesE2E::gaps = new TempDir("missing_gaps");
-TempDir* MissingValuesE2E::filled = new TempDir("missing_filled");
+TempDir* MissingValuesE2E::whole = nullptr;
+TempDir* MissingValuesE2E::gaps = nullptr;
+TempDir* MissingValuesE2E::filled = nullptr;
 
 TEST_P(MissingValuesE2E, GapsStayMissingAndMoveTheOtherDaysLittle) {
   const std::string program = program_path(GetParam());
