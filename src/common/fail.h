@@ -23,6 +23,11 @@ class RunEnded {
 // Ends the run for an input fault, naming the file and line: "<file>, line <n>: <message>".
 [[noreturn]] void fail_at(const std::string& file, int line, const std::string& message);
 
+// Warns of a fault in an input that the run reads on through: ends the open console line (the
+// console shows the same text as without the warning) and writes one line on standard error,
+// "Warning: <file>, line <n>: <message>", escaped as fail() escapes it.
+void warn_at(const std::string& file, int line, const std::string& message);
+
 // What main does with the run-ending error: ends the open console line, flushes standard output,
 // writes "Error: <message>" on standard error and gives the exit status, 1.
 int end_run(const RunEnded& ended);
