@@ -26,10 +26,22 @@ void fail_at(const std::string& file, int line, const std::string& message) {
   fail(at_line(file, line, message));
 }
 
+namespace {
+
+void (*warning_sink)(const std::string& line) = nullptr;
+
+}  // namespace
+
+void set_warning_sink(void (*sink)(const std::string& line)) { warning_sink = sink; }
+
 void warn_at(const std::string& file, int line, const std::string& message) {
   console_end();
-  const std::string text = printable(at_line(file, line, message));
-  std::fprintf(stderr, "Warning: %s\n", text.c_str());
+  const std::string text = "Warning: " + printable(at_line(file, line, message));
+  if (warning_sink != nullptr) {
+    warning_sink(text);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
 }
 

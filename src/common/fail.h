@@ -28,6 +28,11 @@ class RunEnded {
 // "Warning: <file>, line <n>: <message>", escaped as fail() escapes it.
 void warn_at(const std::string& file, int line, const std::string& message);
 
+// Hands the lines of warn_at() ("Warning: ...", without the line end) to the sink instead of
+// standard error; nullptr gives them back to standard error. The fuzz targets check them there
+// and keep them out of the fuzzer's log.
+void set_warning_sink(void (*sink)(const std::string& line));
+
 // What main does with the run-ending error: ends the open console line, flushes standard output,
 // writes "Error: <message>" on standard error and gives the exit status, 1.
 int end_run(const RunEnded& ended);
