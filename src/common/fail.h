@@ -23,9 +23,10 @@ class RunEnded {
 // Ends the run for an input fault, naming the file and line: "<file>, line <n>: <message>".
 [[noreturn]] void fail_at(const std::string& file, int line, const std::string& message);
 
-// Warns of a fault in an input that the run reads on through: ends the open console line (the
-// console shows the same text as without the warning) and writes one line on standard error,
-// "Warning: <file>, line <n>: <message>", escaped as fail() escapes it.
+// Warns of a fault in an input that the run reads on through: ends the open console line, so that
+// the warning follows what the console has shown (which keeps its bytes unless the next console
+// line overprints), and writes one line on standard error, "Warning: <file>, line <n>: <message>",
+// escaped as fail() escapes it.
 void warn_at(const std::string& file, int line, const std::string& message);
 
 // Hands the lines of warn_at() ("Warning: ...", without the line end) to the sink instead of
