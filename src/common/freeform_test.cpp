@@ -36,7 +36,9 @@ struct Targets {
   std::vector<ReadTarget> list;
 };
 
-std::string write_temp_file(const std::string& contents) {
+// Opens a file of the contents for reading; its name is removed at once, as the open file stays
+// readable.
+bool open_temp_file(InputFile& input, const std::string& contents) {
   static int count = 0;
   // The process id keeps test processes that run at the same time apart.
   const std::string path = testing::TempDir() + "freeform_test_" + std::to_string(getpid()) + "_" +
@@ -44,7 +46,9 @@ std::string write_temp_file(const std::string& contents) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(contents.data(), 1, contents.size(), file);
   std::fclose(file);
-  return path;
+  const bool opened = input.open(path);
+  std::remove(path.c_str());
+  return opened;
 }
 
 struct ReadCase {
@@ -153,7 +157,7 @@ const ReadCase read_cases[] = {
 TEST(FreeForm, ReadsFromFileByTheRules) {
   for (const ReadCase& c : read_cases) {
     InputFile file;
-    ASSERT_TRUE(file.open(write_temp_file(c.contents)));
+    ASSERT_TRUE(open_temp_file(file, c.contents));
     Targets targets(c.kinds);
     const ReadResult result = read_free(file, targets.list);
     EXPECT_EQ(result.status, c.status) << c.what;
@@ -181,7 +185,7 @@ TEST(FreeForm, ReadsFromFileByTheRules) {
 
 TEST(FreeForm, WrongKindNamesTheText) {
   InputFile file;
-  ASSERT_TRUE(file.open(write_temp_file("12 3.5\n")));
+  ASSERT_TRUE(open_temp_file(file, "12 3.5\n"));
   Targets targets("ii");
   const ReadResult result = read_free(file, targets.list);
   EXPECT_EQ(result.status, ReadStatus::wrong_kind);
@@ -194,7 +198,7 @@ TEST(FreeForm, RealsConvertStraightToFloat) {
   // 1.00000005960464477539062500001 lies just above the midpoint between 1 and the next float;
   // rounding through double would land on the midpoint and then go to 1.
   InputFile file;
-  ASSERT_TRUE(file.open(write_temp_file("1.00000005960464477539062500001 0.1 0.3\n")));
+  ASSERT_TRUE(open_temp_file(file, "1.00000005960464477539062500001 0.1 0.3\n"));
   Targets targets("fff");
   ASSERT_EQ(read_free(file, targets.list).status, ReadStatus::ok);
   EXPECT_EQ(targets.reals[0], std::nextafter(1.0f, 2.0f));
