@@ -26,6 +26,22 @@ bool console_silenced = [] {
   return true;
 }();
 
+bool printable_line(const std::string& text) {
+  bool one_line = !text.empty();
+  for (const char c : text) one_line = one_line && c >= ' ' && c <= '~';
+  return one_line;
+}
+
+// A warning of a reader is checked as a run-ending message is, and kept out of the fuzzer's log.
+void check_warning(const std::string& line) {
+  check(printable_line(line), "a warning is not one line of printable text: \"" + line + "\"");
+}
+
+bool warnings_checked = [] {
+  set_warning_sink(check_warning);
+  return true;
+}();
+
 void remove_work_dir() {
   std::error_code ignored;
   std::filesystem::remove_all(work_dir(), ignored);
@@ -89,9 +105,7 @@ void run_reader(const std::function<void()>& reader) {
   } catch (const RunEnded& ended) {
     fedisableexcept(FE_ALL_EXCEPT);
     const std::string& message = ended.message();
-    bool one_line = !message.empty();
-    for (const char c : message) one_line = one_line && c >= ' ' && c <= '~';
-    check(one_line,
+    check(printable_line(message),
           "the run-ending message is not one line of printable text: \"" + message + "\"");
     return;
   }

@@ -33,8 +33,8 @@ class Input {
 
 // Runs the reader with the arithmetic-fault traps of a run switched on (a trap is a finding, as
 // it ends a real run with a message that names no input). A run-ending error is an expected
-// outcome, but its message must be one line of printable text; anything else aborts, which the
-// fuzzer reports with the input.
+// outcome, but its message must be one line of printable text, as must every warning (which goes
+// nowhere else); anything else aborts, which the fuzzer reports with the input.
 void run_reader(const std::function<void()>& reader);
 
 // Aborts with the text when a property of a reader's result does not hold.

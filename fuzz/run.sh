@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target (or those named) at the same time for SECONDS each, from its seed corpus
 # with the readers' dictionary. A finding (crash, hang, leak, sanitizer report, a run-ending
-# message that is not one printable line) fails the run and prints the input that reproduces it.
+# message or a warning that is not one printable line) fails the run and prints the input that
+# reproduces it.
 #
 #   fuzz/run.sh SECONDS [BUILD_DIR [TARGET...]]     (BUILD_DIR default: build-fuzz)
 #

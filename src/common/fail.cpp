@@ -14,8 +14,35 @@
 // A name or token taken from an input may hold any byte; the message stays one line.
 void fail(const std::string& message) { throw RunEnded(printable(message)); }
 
+namespace {
+
+std::string at_line(const std::string& file, int line, const std::string& message) {
+  return file + ", line " + std::to_string(line) + ": " + message;
+}
+
+}  // namespace
+
 void fail_at(const std::string& file, int line, const std::string& message) {
-  fail(file + ", line " + std::to_string(line) + ": " + message);
+  fail(at_line(file, line, message));
+}
+
+namespace {
+
+void (*warning_sink)(const std::string& line) = nullptr;
+
+}  // namespace
+
+void set_warning_sink(void (*sink)(const std::string& line)) { warning_sink = sink; }
+
+void warn_at(const std::string& file, int line, const std::string& message) {
+  console_end();
+  const std::string text = "Warning: " + printable(at_line(file, line, message));
+  if (warning_sink != nullptr) {
+    warning_sink(text);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
 }
 
 int end_run(const RunEnded& ended) {

@@ -23,6 +23,17 @@ class RunEnded {
 // Ends the run for an input fault, naming the file and line: "<file>, line <n>: <message>".
 [[noreturn]] void fail_at(const std::string& file, int line, const std::string& message);
 
+// Warns of a fault in an input that the run reads on through: ends the open console line, so that
+// the warning follows what the console has shown (which keeps its bytes unless the next console
+// line overprints), and writes one line on standard error, "Warning: <file>, line <n>: <message>",
+// escaped as fail() escapes it.
+void warn_at(const std::string& file, int line, const std::string& message);
+
+// Hands the lines of warn_at() ("Warning: ...", without the line end) to the sink instead of
+// standard error; nullptr gives them back to standard error. The fuzz targets check them there
+// and keep them out of the fuzzer's log.
+void set_warning_sink(void (*sink)(const std::string& line));
+
 // What main does with the run-ending error: ends the open console line, flushes standard output,
 // writes "Error: <message>" on standard error and gives the exit status, 1.
 int end_run(const RunEnded& ended);

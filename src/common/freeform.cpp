@@ -183,6 +183,7 @@ ReadResult read_values(const std::vector<ReadTarget>& targets, NextLine next_lin
   // A comma is a null value when only blanks stand between it and the start of the read or the
   // comma before; after a value it is just that value's separator. Line ends count as blanks.
   bool comma_is_null = true;
+  int lines = 0;
   while (k < count) {
     if (!next_line(line)) {
       if (from_text) {
@@ -193,6 +194,7 @@ ReadResult read_values(const std::vector<ReadTarget>& targets, NextLine next_lin
       result.target = static_cast<int>(k) + 1;
       return result;
     }
+    ++lines;
     const char* p = line.data();
     const char* const end = p + line.size();
     while (p < end && k < count) {
@@ -201,6 +203,7 @@ ReadResult read_values(const std::vector<ReadTarget>& targets, NextLine next_lin
         ++p;
         continue;
       }
+      if (result.start_line == 0) result.start_line = lines;
       if (c == ',') {
         if (comma_is_null) ++k;
         comma_is_null = true;
@@ -249,8 +252,11 @@ ReadResult read_values(const std::vector<ReadTarget>& targets, NextLine next_lin
 }  // namespace
 
 ReadResult read_free(InputFile& file, const std::vector<ReadTarget>& targets) {
-  return read_values(
+  const int before = file.line_number();
+  ReadResult result = read_values(
       targets, [&file](std::string& line) { return file.read_line(line); }, false);
+  if (result.start_line > 0) result.start_line += before;
+  return result;
 }
 
 ReadResult read_free_text(const std::string& text, const std::vector<ReadTarget>& targets) {

@@ -15,11 +15,13 @@ struct ReadTarget {
 enum class ReadStatus { ok, end_of_file, wrong_kind };
 
 // The outcome of a read: its status and, when it failed, the number of the target (from 1) that
-// was due and the offending text.
+// was due and the offending text; start_line is the line of its first item (a value, a null or a
+// slash), for read_free the file's line number and for read_free_text 1, or 0 when it met none.
 struct ReadResult {
   ReadStatus status = ReadStatus::ok;
   int target = 0;
   std::string text;
+  int start_line = 0;
 };
 
 // Reads the targets free-form from the next unread lines: separators are blanks, TABs, commas and

@@ -54,6 +54,7 @@ struct ReadCase {
   int target;                    // target due at a failure
   std::vector<double> expected;  // values of all targets after the read
   const char* next;              // the line the next read_line() gives, or nullptr at the end
+  int start_line = 1;            // the line of the first item
 };
 
 const ReadCase read_cases[] = {
@@ -123,10 +124,28 @@ const ReadCase read_cases[] = {
      3,
      {1, 2, unset},
      nullptr},
-    {"end of file at the start", "", "i", ReadStatus::end_of_file, 1, {unset}, nullptr},
-    {"no targets consume one line", "1 2 3\nnext", "", ReadStatus::ok, 0, {}, "next"},
-    {"no targets consume an empty line", "\nnext", "", ReadStatus::ok, 0, {}, "next"},
-    {"no targets at the end", "", "", ReadStatus::end_of_file, 0, {}, nullptr},
+    {"end of file at the start", "", "i", ReadStatus::end_of_file, 1, {unset}, nullptr, 0},
+    {"end of file after empty lines",
+     "\n \n",
+     "i",
+     ReadStatus::end_of_file,
+     1,
+     {unset},
+     nullptr,
+     0},
+    {"first item after empty lines",
+     "\n \t\n1,2\nnext",
+     "ii",
+     ReadStatus::ok,
+     0,
+     {1, 2},
+     "next",
+     3},
+    {"null as the first item", "\n,2\nnext", "ii", ReadStatus::ok, 0, {unset, 2}, "next", 2},
+    {"slash as the first item", "\n/\nnext", "i", ReadStatus::ok, 0, {unset}, "next", 2},
+    {"no targets consume one line", "1 2 3\nnext", "", ReadStatus::ok, 0, {}, "next", 0},
+    {"no targets consume an empty line", "\nnext", "", ReadStatus::ok, 0, {}, "next", 0},
+    {"no targets at the end", "", "", ReadStatus::end_of_file, 0, {}, nullptr, 0},
     {"CR LF line ends", "1 2\r\n3\r\nnext\r\n", "iii", ReadStatus::ok, 0, {1, 2, 3}, "next"},
 };
 
@@ -138,6 +157,7 @@ TEST(FreeForm, ReadsFromFileByTheRules) {
     Targets targets(c.kinds);
     const ReadResult result = read_free(file, targets.list);
     EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(result.start_line, c.start_line) << c.what;
     if (c.status != ReadStatus::ok) {
       EXPECT_EQ(result.target, c.target) << c.what;
     }

@@ -32,6 +32,7 @@ struct SeriesFile {
   OutputFile* corrected;  // raw files only: receives the header line
   const char* years_setting;
   const char* short_file_message;
+  const char* data_set_name;
 };
 
 void check_years(const SeriesFile& series) {
@@ -85,10 +86,58 @@ struct ParsedFile {
   // as parsed, not_given where the record left a value out.
   std::vector<int> line_after;
   ReadResult last;  // the read that ended the parse: ok when every day slot was read
+  // The first read record whose date is not the date of the walk (its index in line_after, -1
+  // when none is), the line where it starts and the warning it gives.
+  int misdated = -1;
+  int misdated_line = 0;
+  std::string misdated_warning;
 };
 
 // A value no parse gives (free-form reals are never NaN): the record left the value out.
 const float not_given = std::numeric_limits<float>::quiet_NaN();
+
+// Whether a date field the record gives differs from the date of the walk; a field left out
+// says nothing of the date.
+bool date_differs(const float* date, const int* expected, int fields) {
+  for (int i = 0; i < fields; ++i) {
+    if (!std::isnan(date[i]) && static_cast<double>(date[i]) != expected[i]) return true;
+  }
+  return false;
+}
+
+// A date field as the record gives it: a whole number without a point, "*" when left out.
+std::string date_field_text(float x) {
+  if (std::isnan(x)) return "*";
+  if (x == std::floor(x) && std::fabs(x) < 1.0e9f) return std::to_string(static_cast<long>(x));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(x));
+  return text;
+}
+
+// The values are read in calendar order whatever the dates say, so that a file on another
+// calendar than the control file gives is read as before; the warning names the dates and the
+// settings that make the walk follow the file.
+std::string misdated_warning(const SeriesFile& series, const float* date, const int* expected,
+                             int fields, const IntVector& calendar_switch) {
+  std::string found, due;
+  for (int i = 0; i < fields; ++i) {
+    found += (i == 0 ? "" : " ") + date_field_text(date[i]);
+    due += (i == 0 ? "" : " ") + std::to_string(expected[i]);
+  }
+  const std::string set = std::to_string(series.data_set);
+  const std::string lengths = "month lengths, month_length_table(month," + set + "), in basic.dat";
+  std::string hint = "one record per month from the start year in basic.dat";
+  if (fields == 3 && calendar_switch(series.data_set) == 0) {
+    hint =
+        "if the file follows another calendar, set calendar_switch(" + set + ") and its " + lengths;
+  } else if (fields == 3) {
+    hint = "if the file follows another calendar, correct its " + lengths +
+           ", or set calendar_switch(" + set +
+           ") to 0 for the standard calendar with its leap years";
+  }
+  return "the record is dated " + found + ", but the calendar of the " + series.data_set_name +
+         " expects " + due + " there; its values are read in calendar order: " + hint;
+}
 
 void parse_series_file(const SeriesFile& series, int nvar, int data_kind, int months_per_year,
                        const IntVector& days_in_month, const IntVector& calendar_switch,
@@ -108,7 +157,8 @@ void parse_series_file(const SeriesFile& series, int nvar, int data_kind, int mo
     return;  // nothing is parsed; the error is raised again when the file is taken
   }
 
-  // The date fields are read and ignored; the values go to a record of the parse's own.
+  // The date fields are only compared with the walk; the values go to a record of the parse's own.
+  const int date_fields = data_kind == 0 ? 3 : 2;
   float date[3] = {};
   float values[max_record_values] = {};
   std::vector<ReadTarget> record;
@@ -133,8 +183,17 @@ void parse_series_file(const SeriesFile& series, int nvar, int data_kind, int mo
       parsed.lengths(y, m) = length;
       for (int d = 1; d <= length && !stopped; ++d) {
         for (int v = 1; v <= nvar; ++v) values[v - 1] = not_given;
+        for (float& field : date) field = not_given;
         parsed.last = read_free(parsed.file, record);
         parsed.line_after.push_back(parsed.file.line_number());
+        const int expected[3] = {series.base_year + y, m, d};
+        if (parsed.misdated < 0 && parsed.last.status == ReadStatus::ok &&
+            date_differs(date, expected, date_fields)) {
+          parsed.misdated = static_cast<int>(parsed.line_after.size()) - 1;
+          parsed.misdated_line = parsed.last.start_line;
+          parsed.misdated_warning =
+              misdated_warning(series, date, expected, date_fields, calendar_switch);
+        }
         for (int v = 1; v <= nvar; ++v) series.data(v, y, m, d) = values[v - 1];
         if (parsed.last.status == ReadStatus::wrong_kind) return;
         stopped = parsed.last.status == ReadStatus::end_of_file;
@@ -162,6 +221,9 @@ void take_series_file(const SeriesFile& series, ParsedFile& parsed, int nvar, in
       for (int d = 1; d <= parsed.lengths(y, m); ++d) {
         int line_number = 0;
         if (!ended) {
+          if (r == parsed.misdated) {
+            warn_at(parsed.file.path(), parsed.misdated_line, parsed.misdated_warning);
+          }
           // A value the record left out keeps what the record before it, of any file, put there.
           for (int v = 1; v <= nvar; ++v) {
             const float x = series.data(v, y, m, d);
@@ -224,13 +286,17 @@ void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, in
 
   const SeriesFile files[4] = {
       {model_cal_file, model_cal, nyears_model_cal, base_year_model_cal, 1, &corrected_cal,
-       "raw calibration data, nyears_model_cal", "Only a part of current raw data is read"},
+       "raw calibration data, nyears_model_cal", "Only a part of current raw data is read",
+       "model calibration data"},
       {model_val_file, model_val, nyears_model_val, base_year_model_val, 2, &corrected_val,
-       "raw validation data, nyears_model_val", "Only a part of future raw data is read"},
+       "raw validation data, nyears_model_val", "Only a part of future raw data is read",
+       "model validation data"},
       {obs_cal_file, obs_cal, nyears_obs_cal, base_year_obs_cal, 3, nullptr,
-       "observed calibration data, nyears_obs_cal", "Only a part of current observed data is read"},
+       "observed calibration data, nyears_obs_cal", "Only a part of current observed data is read",
+       "observed calibration data"},
       {obs_val_file, obs_val, nyears_obs_val, base_year_obs_val, 4, nullptr,
-       "observed validation data, nyears_obs_val", "Only a part of future observed data is read"},
+       "observed validation data, nyears_obs_val", "Only a part of future observed data is read",
+       "observed validation data"},
   };
   ParsedFile parsed[4];
   parallel_for(4, [&](int k) {

@@ -14,6 +14,10 @@
 // are not part of the path). A file that ends while a year before its last is due is reported on
 // the console; the days it does not reach are set to missing_value (not jittered, no draw). An
 // unreadable record is echoed and ends the run with "Stop - Program terminated." and exit status 1.
+// The values are taken in calendar order whatever the records' dates say; the first record of a
+// file whose date (calendar year, month, day; monthly data: year, month) is not the one the walk
+// is at gives one warning on standard error, naming the line where the record starts (a date
+// field the record leaves out is not compared).
 // window_half_width and threshold are not read. A number of years above max_years, nvar above
 // max_vars or a month length above max_days ends the run naming the setting.
 void READDATA(int nyears_model_cal, int nyears_model_val, int nyears_obs_cal, int nyears_obs_val,

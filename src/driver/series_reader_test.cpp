@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -417,6 +418,151 @@ TEST_F(SeriesReaderTest, ValueBeyondTheFloatRangeOnceJitteredEndsTheRun) {
   EXPECT_RUN_ENDS(run(false),
                   "model_cal.dat, line 2: value 2 of the record lies beyond the "
                   "single-precision range once jittered");
+}
+
+// Month lengths of the calendars a series file may be dated by.
+int standard_days(int year, int month) {
+  const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && year % 4 == 0 ? 29 : lengths[month - 1];
+}
+int days_365(int, int month) { return standard_days(1, month); }
+int days_360(int, int) { return 30; }
+
+// A daily series file of one variable, its records dated from 1 January 2000 by the month
+// lengths `days` until `count` records are written; the value of a record is its number.
+std::string dated_file(int count, int (*days)(int, int)) {
+  std::string contents = "header\n";
+  int written = 0;
+  for (int year = 2000; written < count; ++year) {
+    for (int month = 1; month <= 12 && written < count; ++month) {
+      for (int day = 1; day <= days(year, month) && written < count; ++day) {
+        ++written;
+        contents += record(year, month, day, {static_cast<float>(written)});
+      }
+    }
+  }
+  return contents;
+}
+
+// The records are taken in calendar order whatever their dates; the first record of a file
+// whose date is not the date of the walk gives one warning, naming the line where it starts.
+TEST_F(SeriesReaderTest, FirstMisdatedRecordOfAFileGivesOneWarning) {
+  const char* files[4] = {"model_cal.dat", "model_val.dat", "obs_cal.dat", "obs_val.dat"};
+  const std::string standard_hint =
+      "its values are read in calendar order: if the file follows another calendar, set "
+      "calendar_switch(";
+  struct Row {
+    const char* what;
+    int file;      // 0 model_cal, 1 model_val, 2 obs_cal, 3 obs_val
+    int own_days;  // 0: the standard calendar; else an own calendar of months of this length
+    bool monthly;
+    std::string contents;
+    int line;             // of the warning, 0 for none
+    std::string message;  // after "<file>, line <n>: "
+  };
+  const Row rows[] = {
+      {"365-day file read as standard", 0, 0, false, dated_file(366, days_365), 61,
+       "the record is dated 2000 3 1, but the calendar of the model calibration data expects "
+       "2000 2 29 there; " +
+           standard_hint + "1) and its month lengths, month_length_table(month,1), in basic.dat"},
+      {"360-day file read as standard", 1, 0, false, dated_file(366, days_360), 32,
+       "the record is dated 2000 2 1, but the calendar of the model validation data expects 2000 "
+       "1 31 there; " +
+           standard_hint + "2) and its month lengths, month_length_table(month,2), in basic.dat"},
+      {"standard file read as 360-day", 2, 30, false, dated_file(366, standard_days), 32,
+       "the record is dated 2000 1 31, but the calendar of the observed calibration data expects "
+       "2000 2 1 there; its values are read in calendar order: if the file follows another "
+       "calendar, correct its month lengths, month_length_table(month,3), in basic.dat, or set "
+       "calendar_switch(3) to 0 for the standard calendar with its leap years"},
+      {"monthly record with a wrong month", 3, 0, true,
+       "header\n2000 1 1.0\n2000 2 2.0\n2000 4 3.0\n2000 5 4.0\n", 4,
+       "the record is dated 2000 4, but the calendar of the observed validation data expects "
+       "2000 3 there; its values are read in calendar order: one record per month from the start "
+       "year in basic.dat"},
+      {"wrong year and a fraction", 0, 0, true, "header\n1999.5 1 1.0\n", 2,
+       "the record is dated 1999.5 1, but the calendar of the model calibration data expects 2000 "
+       "1 there; its values are read in calendar order: one record per month from the start year "
+       "in basic.dat"},
+      {"record that starts after empty lines and spans two", 1, 0, false,
+       "header\n2000 1 1 1.0\n\n  \n2000 1\n3 2.0\n", 5,
+       "the record is dated 2000 1 3, but the calendar of the model validation data expects 2000 "
+       "1 2 there; " +
+           standard_hint + "2) and its month lengths, month_length_table(month,2), in basic.dat"},
+      {"left-out date field", 2, 0, false, "header\n2000,,1 1.0\n2000 1 2 2.0\n2000,2,,3.0\n", 4,
+       "the record is dated 2000 2 *, but the calendar of the observed calibration data expects "
+       "2000 1 3 there; " +
+           standard_hint + "3) and its month lengths, month_length_table(month,3), in basic.dat"},
+      {"standard file read as standard", 0, 0, false, dated_file(366, standard_days), 0, ""},
+      {"360-day file read as 360-day", 3, 30, false, dated_file(360, days_360), 0, ""},
+      {"monthly file in order", 1, 0, true, "header\n2000 1 1.0\n2000 2 2.0\n2000 3 3.0\n", 0, ""},
+      {"partly read last record", 0, 0, false, dated_file(59, days_365) + "2000 3", 0, ""},
+  };
+  nvar = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    reset();
+    data_kind = row.monthly ? 1 : 0;
+    for (int s = 1; s <= n_data_sets; ++s) {
+      calendar_switch(s) = row.own_days > 0 ? 1 : 0;
+      for (int m = 1; m <= 12; ++m) month_length_table(m, s) = row.own_days;
+    }
+    for (int& n : nyears) n = 0;
+    nyears[row.file] = 1;
+    write_file(dir / files[row.file], row.contents);
+    ::testing::internal::CaptureStderr();
+    run();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string path = (dir / files[row.file]).string();
+    EXPECT_EQ(err, row.line == 0 ? std::string()
+                                 : "Warning: " + path + ", line " + std::to_string(row.line) +
+                                       ": " + row.message + "\n");
+  }
+  data_kind = 0;
+}
+
+// A misdated file leaves the values as a file of matching dates gives them; the warnings of
+// several files come in file order, and one comes before a later record ends the run.
+TEST_F(SeriesReaderTest, MisdatedFilesAreReadInCalendarOrderAndWarnedOfInFileOrder) {
+  nvar = 1;
+  nyears[0] = nyears[3] = 1;
+  write_file(dir / "model_cal.dat", dated_file(366, days_365));
+  write_file(dir / "obs_val.dat", dated_file(366, days_360));
+  ::testing::internal::CaptureStderr();
+  run();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const auto first = err.find("model_cal.dat, line 61: ");
+  const auto second = err.find("obs_val.dat, line 32: ");
+  EXPECT_NE(first, std::string::npos) << err;
+  EXPECT_NE(second, std::string::npos) << err;
+  EXPECT_LT(first, second) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  // The values of every day slot of the year, in slot order.
+  const auto year_of = [](const DataArray& data) {
+    std::vector<float> values;
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 31; ++d) values.push_back(data(1, 1, m, d));
+    return values;
+  };
+  const std::vector<float> misdated_cal = year_of(model_cal), misdated_val = year_of(obs_val);
+
+  reset();
+  nyears[0] = nyears[3] = 1;
+  write_file(dir / "model_cal.dat", dated_file(366, standard_days));
+  write_file(dir / "obs_val.dat", dated_file(366, standard_days));
+  ::testing::internal::CaptureStderr();
+  run();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(year_of(model_cal), misdated_cal);
+  EXPECT_EQ(year_of(obs_val), misdated_val);
+
+  reset();
+  nyears[0] = 1;
+  write_file(dir / "model_cal.dat", "raw\n2000 1 2 1.0\n2000 1 2 wet\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_RUN_ENDS(run(false), "model_cal.dat, line 3: unreadable series record");
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::StartsWith("Warning: " + (dir / "model_cal.dat").string() +
+                                    ", line 2: the record is dated 2000 1 2, but"));
 }
 
 }  // namespace

@@ -482,4 +482,34 @@ RunFiles GeneratedRunTest::run() {
   return r;
 }
 
+std::vector<Date> own_calendar(int start_year, int nyears, const std::array<int, 12>& lengths) {
+  std::vector<Date> dates;
+  for (int year = start_year; year < start_year + nyears; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= lengths[month - 1]; ++day) dates.push_back({year, month, day});
+    }
+  }
+  return dates;
+}
+
+void redate_series(const std::string& path, const std::vector<Date>& dates, bool monthly) {
+  const std::vector<std::string> lines = split_lines(read_file(path));
+  ASSERT_GE(lines.size(), dates.size() + 1) << path;
+  std::string text = lines[0] + "\n";
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    // The values follow the last date field.
+    const std::string& line = lines[k + 1];
+    std::size_t end = 0;
+    for (int field = 0; field < (monthly ? 2 : 3); ++field) {
+      end = line.find_first_not_of(" \t", end);
+      end = line.find_first_of(" \t", end);
+    }
+    ASSERT_NE(end, std::string::npos) << path << ", record " << k + 1;
+    const Date& date = dates[k];
+    text += std::to_string(date.year) + " " + std::to_string(date.month) +
+            (monthly ? "" : " " + std::to_string(date.day)) + line.substr(end) + "\n";
+  }
+  write_file(path, text);
+}
+
 }  // namespace e2e

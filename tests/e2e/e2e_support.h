@@ -196,4 +196,11 @@ class GeneratedRunTest : public testing::Test {
   int nvar_, cal_start_, val_start_;
 };
 
+// The days of a data set on an own calendar of the month lengths (no leap years).
+std::vector<Date> own_calendar(int start_year, int nyears, const std::array<int, 12>& lengths);
+
+// Rewrites the records of a series file, one per line after the header line, to carry the dates
+// in order, their values kept as written; the records beyond the dates are left out.
+void redate_series(const std::string& path, const std::vector<Date>& dates, bool monthly);
+
 }  // namespace e2e
