@@ -63,13 +63,16 @@ set_after() {
   sed -i -e "/^$2/{n;s/.*/$3/}" "$1"
 }
 
-# Appends an own month-length table for the four data sets (months of 31 28 31 ... days).
+# Sets the own-calendar switches and appends a month-length table for the four data sets:
+# own_calendar FILE SWITCHES [ROW]. Each month's row is ROW (default "D D D D") with every D
+# replaced by the month's length without leap days (31 28 31 ...).
 own_calendar() {
+  local row=${3:-D D D D}
   set_after "$1" "Own calendar" "$2"
   {
     echo "Month lengths of the own calendars: raw cal., raw val., observed cal., observed val."
     for days in 31 28 31 30 31 30 31 31 30 31 30 31; do
-      echo "$days $days $days $days"
+      echo "${row//D/$days}"
     done
   } >>"$1"
 }
@@ -159,28 +162,14 @@ add daily_mixed_calendar
 
 # 360-day models against observations in the standard calendar.
 make_case daily_360_models --kind daily --nvar 3 --years 6 --control --data-path data/
-f="$work/daily_360_models/basic.dat"
-set_after "$f" "Own calendar" "1 1 0 0"
-{
-  echo "Month lengths of the own calendars: raw cal., raw val., observed cal., observed val."
-  for days in 31 28 31 30 31 30 31 31 30 31 30 31; do
-    echo "30 30 $days $days"
-  done
-} >>"$f"
+own_calendar "$work/daily_360_models/basic.dat" "1 1 0 0" "30 30 D D"
 for f in model_cal model_val; do redate "$work/daily_360_models/data/$f.dat" "$days_360"; done
 add daily_360_models
 
 # Calendars that differ between the data sets: 30-day months for the raw calibration data, the
 # standard lengths without leap days for the others.
 make_case daily_unlike_calendars --kind daily --nvar 3 --years 6 --control --data-path data/
-f="$work/daily_unlike_calendars/basic.dat"
-set_after "$f" "Own calendar" "1 1 1 1"
-{
-  echo "Month lengths of the own calendars: raw cal., raw val., observed cal., observed val."
-  for days in 31 28 31 30 31 30 31 31 30 31 30 31; do
-    echo "30 $days $days $days"
-  done
-} >>"$f"
+own_calendar "$work/daily_unlike_calendars/basic.dat" "1 1 1 1" "30 D D D"
 redate "$work/daily_unlike_calendars/data/model_cal.dat" "$days_360"
 for f in model_val obs_cal obs_val; do
   redate "$work/daily_unlike_calendars/data/$f.dat" "$days_365"
