@@ -30,7 +30,7 @@ void daily_member(const CoreSettings& settings, const PassPosition& at) {
                    s.nvar, settings.days_in_month, at.nyears, at.base_year, at.period,
                    s.calendar_switch, s.month_length_table, InversionMode::inverted,
                    s.nesting_table, s.missing_value, s.months_per_year);
-    fill_calibration_days(s, coef_model_daily, innov_inv_model_daily);
+    fill_lacking_days(calibration_day_source(s), coef_model_daily, innov_inv_model_daily);
   }
   walk_days(walk, s, at, daily_series(),
             {coef_obs_daily, innov_obs_daily, coef_model_daily, innov_inv_model_daily},

@@ -41,7 +41,11 @@ void daily_member(const CoreSettings& settings, const PassPosition& at) {
     SDSMOOTH(series_daily, mean_cur_daily, sd_model_daily, lag1_model_daily, s.window_half_width,
              s.nvar, settings.days_in_month, at.nyears, at.base_year, at.period, s.calendar_switch,
              s.month_length_table, s.missing_value, min_cur, max_cur, s.months_per_year);
-    fill_calibration_days(s, mean_cur_daily, sd_model_daily, lag1_model_daily);
+    // The validation period reads the calibration SD and lag-1; the current mean is formed anew
+    // below.
+    const DaySource days = calibration_day_source(s);
+    fill_lacking_days(days, s.nvar, sd_model_daily);
+    fill_lacking_days(days, s.nvar, lag1_model_daily);
   }
   SDSMOOTH(series_daily, mean_cur_daily, sd_cur_daily, lag1_cur_daily, s.window_half_width, s.nvar,
            settings.days_in_month, at.nyears, at.base_year, at.period, s.calendar_switch,

@@ -65,7 +65,8 @@ void run_period(const CoreSettings& s, const PassPosition& at) {
              s.window_half_width, s.nvar, s.days_in_month, at.nyears, at.base_year, at.period,
              s.calendar_switch, s.month_length_table, s.missing_value, min_model_daily,
              max_model_daily, s.months_per_year);
-    fill_calibration_days(s, mean_model_daily, sd_model_daily, lag1_model_daily);
+    fill_lacking_days(calibration_day_source(s), s.nvar, mean_model_daily, sd_model_daily,
+                      lag1_model_daily);
   }
 
   if (at.pass == 1) {

@@ -20,17 +20,13 @@ std::string at_line(const std::string& file, int line, const std::string& messag
   return file + ", line " + std::to_string(line) + ": " + message;
 }
 
+void (*warning_sink)(const std::string& line) = nullptr;
+
 }  // namespace
 
 void fail_at(const std::string& file, int line, const std::string& message) {
   fail(at_line(file, line, message));
 }
-
-namespace {
-
-void (*warning_sink)(const std::string& line) = nullptr;
-
-}  // namespace
 
 void set_warning_sink(void (*sink)(const std::string& line)) { warning_sink = sink; }
 

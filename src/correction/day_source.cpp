@@ -18,10 +18,10 @@ void last_days(const CoreSettings& s, int data_set, int base_year, int nyears, I
 // The source data set's longest and shortest months (0 without years).
 void source_days(const CoreSettings& s, int data_set, int base_year, int nyears,
                  DaySource& source) {
-  last_days(s, data_set, base_year, nyears, source.last_day);
   for (int m = 1; m <= s.months_per_year; ++m) {
     for (int y = 1; y <= nyears; ++y) {
       const int length = s.month_length(data_set, base_year, y, m);
+      source.last_day(m) = std::max(source.last_day(m), length);
       source.common_day(m) = y == 1 ? length : std::min(source.common_day(m), length);
     }
   }
@@ -70,14 +70,12 @@ void fill_lacking_days(const DaySource& source, Array<float, 4>& table) {
   }
 }
 
-void fill_calibration_days(const CoreSettings& s, Array<float, 3>& mean, Array<float, 3>& sd,
-                           Array<float, 3>& lag1) {
-  const DaySource source = calibration_day_source(s);
-  for (Array<float, 3>* table : {&mean, &sd, &lag1}) fill_lacking_days(source, s.nvar, *table);
+void fill_lacking_days(const DaySource& source, int nvar, Array<float, 3>& mean,
+                       Array<float, 3>& sd, Array<float, 3>& lag1) {
+  for (Array<float, 3>* table : {&mean, &sd, &lag1}) fill_lacking_days(source, nvar, *table);
 }
 
-void fill_calibration_days(const CoreSettings& s, Array<float, 4>& coefficient,
-                           Array<float, 4>& innovation) {
-  const DaySource source = calibration_day_source(s);
+void fill_lacking_days(const DaySource& source, Array<float, 4>& coefficient,
+                       Array<float, 4>& innovation) {
   for (Array<float, 4>* table : {&coefficient, &innovation}) fill_lacking_days(source, *table);
 }

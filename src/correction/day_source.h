@@ -39,11 +39,11 @@ void fill_lacking_days(const DaySource& source, int nvar, Array<float, 3>& table
 // The same for a table of matrices per calendar day, indexed (month, day, i, j).
 void fill_lacking_days(const DaySource& source, Array<float, 4>& table);
 
-// The calibration period's calendar-day statistics (mean, SD, lag-1 autocorrelation) and lag-1
-// models as the validation period reads them: the days the validation calendar has beyond the
-// calibration calendar's filled from calibration_day_source(). Called in the calibration period,
-// right after each is formed.
-void fill_calibration_days(const CoreSettings& settings, Array<float, 3>& mean, Array<float, 3>& sd,
-                           Array<float, 3>& lag1);
-void fill_calibration_days(const CoreSettings& settings, Array<float, 4>& coefficient,
-                           Array<float, 4>& innovation);
+// The calendar-day statistics of one data set (mean, SD, lag-1 autocorrelation) and its daily
+// lag-1 models, each table filled as above. The observed tables are filled once, as they are
+// formed; the calibration period's ones, which the validation period reads, right after each is
+// formed in the calibration period (with calibration_day_source()).
+void fill_lacking_days(const DaySource& source, int nvar, Array<float, 3>& mean,
+                       Array<float, 3>& sd, Array<float, 3>& lag1);
+void fill_lacking_days(const DaySource& source, Array<float, 4>& coefficient,
+                       Array<float, 4>& innovation);

@@ -125,13 +125,10 @@ ObservedSummary form_observed_statistics(const CoreSettings& s, BlockSum block_s
     C_G_CORL_DAILY(obs_cal, t.lag1_day.coefficient, t.lag1_day.innovation, s.window_half_width,
                    nvar, s.days_in_month, nyears, base_year, obs, s.calendar_switch,
                    s.month_length_table, mode, s.nesting_table, s.missing_value, s.months_per_year);
-    // Model calendar days that obs_cal lacks read the nearest day it has.
+    // Model calendar days that obs_cal lacks read the last day of their month it always has.
     const DaySource days = observed_day_source(s);
-    for (Array<float, 3>* table : {&t.day.mean, &t.day.sd, &t.day.lag1}) {
-      fill_lacking_days(days, nvar, *table);
-    }
-    fill_lacking_days(days, t.lag1_day.coefficient);
-    fill_lacking_days(days, t.lag1_day.innovation);
+    fill_lacking_days(days, nvar, t.day.mean, t.day.sd, t.day.lag1);
+    fill_lacking_days(days, t.lag1_day.coefficient, t.lag1_day.innovation);
   }
 
   for (int v = 1; v <= nvar; ++v) {

@@ -421,11 +421,15 @@ TEST_F(SeriesReaderTest, ValueBeyondTheFloatRangeOnceJitteredEndsTheRun) {
 }
 
 // Month lengths of the calendars a series file may be dated by.
-int standard_days(int year, int month) {
+int days_365(int, int month) {
   const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && year % 4 == 0 ? 29 : lengths[month - 1];
+  return lengths[month - 1];
 }
-int days_365(int, int month) { return standard_days(1, month); }
+int standard_days(int year, int month) {
+  int february = 28;
+  DAYCOUNT(year - 1, 1, february);
+  return month == 2 ? february : days_365(year, month);
+}
 int days_360(int, int) { return 30; }
 
 // A daily series file of one variable, its records dated from 1 January 2000 by the month

@@ -46,7 +46,8 @@ void correct_correlation(const CoreSettings& s, const PassPosition& at, int time
                        s.window_half_width, nvar, s.days_in_month, nyears, at.base_year,
                        DataSetNumber::model_cal, s.calendar_switch, s.month_length_table, inverted,
                        s.nesting_table, s.missing_value, s.months_per_year);
-        fill_calibration_days(s, cal_lag1_model_day.coefficient, cal_lag1_model_day.innovation);
+        fill_lacking_days(calibration_day_source(s), cal_lag1_model_day.coefficient,
+                          cal_lag1_model_day.innovation);
       }
       walk_days(walk, s, at, day_series(), models(obs_lag1_model_day, cal_lag1_model_day),
                 cur_stats_day.mean, cur_stats_day.sd, bounds);

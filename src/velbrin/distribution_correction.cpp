@@ -100,7 +100,7 @@ void correct_daily(const CoreSettings& s, const PassPosition& at) {
   }
 
   // A calendar day that obs_cal (or, for the validation period, the calibration period) lacks
-  // reads the samples of the nearest day it has.
+  // reads the samples of the last day of its month that every year of it has.
   const DaySource observed_days = observed_day_source(s);
   const DaySource calibration_days = calibration_day_source(s);
 

@@ -57,7 +57,8 @@ void run_period(const CoreSettings& s, const PassPosition& at) {
              s.window_half_width, s.nvar, s.days_in_month, at.nyears, at.base_year,
              DataSetNumber::model_cal, s.calendar_switch, s.month_length_table, s.missing_value,
              cal_stats_day.minimum, cal_stats_day.maximum, s.months_per_year);
-    fill_calibration_days(s, cal_stats_day.mean, cal_stats_day.sd, cal_stats_day.lag1);
+    fill_lacking_days(calibration_day_source(s), s.nvar, cal_stats_day.mean, cal_stats_day.sd,
+                      cal_stats_day.lag1);
   }
 
   if (at.pass == 1) {
